@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// A named piece of the application's state, attached to support reports.
+struct ZRApplicationStateItem {
+    QString title;
+    QString value;
+};
+
+class ZRBasicApplicationStateProvider {
+public:
+    virtual ~ZRBasicApplicationStateProvider() = default;
+    virtual QList<ZRApplicationStateItem> stateItems() const;
+
+    // Checksums of the application's binaries, which fingerprint the exact build.
+    static ZRApplicationStateItem createBinaryMD5sApplicationStateItem();
+};

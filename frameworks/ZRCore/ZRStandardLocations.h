@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// Where Trovik keeps its state. Everything derives from the XDG folders, so pointing
+// them elsewhere isolates a run completely.
+class ZRStandardLocations {
+public:
+    // $XDG_CONFIG_HOME/trovik/trovik.conf
+    static QString configurationFile();
+    // $XDG_DATA_HOME/trovik, created on first use.
+    static QString dataDirectory();
+    // $XDG_CACHE_HOME/trovik, created on first use.
+    static QString cacheDirectory();
+    // A private (0700) folder of this user under $XDG_RUNTIME_DIR or the temp folder.
+    static QString temporaryDirectory();
+    // The desktop's download folder.
+    static QString downloadsDirectory();
+};

@@ -1,0 +1,104 @@
+#include "ZRCore/ZRPreference.h"
+#include "ZRCore/ZRPreferences.h"
+#include "ZRCore/ZRStandardLocations.h"
+#include "TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QJsonObject>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace {
+struct Sample {
+    QString name;
+    int count = 0;
+    QJsonObject toJson() const { return { { QStringLiteral("name"), name }, { QStringLiteral("count"), count } }; }
+    static std::optional<Sample> fromJson(const QJsonObject& object)
+    {
+        if (!object.value(QStringLiteral("name")).isString())
+            return std::nullopt;
+        return Sample { object.value(QStringLiteral("name")).toString(), object.value(QStringLiteral("count")).toInt() };
+    }
+};
+} // namespace
+
+TEST(ZRPreferences, SharedStoreLivesInTheConfigurationFolder)
+{
+    EXPECT_EQ(ZRPreferences::shared().fileName(), TestEnvironment::current().configHome() + QStringLiteral("/trovik/trovik.conf"));
+}
+
+TEST(ZRPreferences, AbsentKeysReadAsTheirDefault)
+{
+    ZRPreferences& store = ZRPreferences::shared();
+    EXPECT_TRUE(store.boolean(QStringLiteral("missingBool"), true));
+    EXPECT_FALSE(store.boolean(QStringLiteral("missingBool"), false));
+    EXPECT_EQ(store.integer(QStringLiteral("missingInt"), 42), 42);
+    EXPECT_FALSE(store.value(QStringLiteral("missing")).has_value());
+}
+
+TEST(ZRPreferences, ValuesSurviveAReopen)
+{
+    const QString file = TestEnvironment::current().root() + QStringLiteral("/reopen.conf");
+    {
+        ZRPreferences store(file);
+        store.setBoolean(QStringLiteral("flag"), true);
+        store.setInteger(QStringLiteral("number"), -7);
+        store.setString(QStringLiteral("text"), QStringLiteral("a=b; c/d"));
+    }
+    ZRPreferences reopened(file);
+    EXPECT_TRUE(reopened.boolean(QStringLiteral("flag"), false));
+    EXPECT_EQ(reopened.integer(QStringLiteral("number"), 0), -7);
+    EXPECT_EQ(reopened.string(QStringLiteral("text")), QStringLiteral("a=b; c/d"));
+}
+
+TEST(ZRPreferences, SettingAnAbsentValueRemovesTheKey)
+{
+    ZRPreferences& store = ZRPreferences::shared();
+    store.setInteger(QStringLiteral("downloadThrottle"), 1000);
+    ASSERT_TRUE(store.contains(QStringLiteral("downloadThrottle")));
+    store.set(QStringLiteral("downloadThrottle"), std::nullopt);
+    EXPECT_FALSE(store.contains(QStringLiteral("downloadThrottle")));
+    EXPECT_FALSE(store.dictionaryRepresentation().contains(QStringLiteral("downloadThrottle")));
+}
+
+TEST(ZRPreferences, RecordsRoundTripAndUndecodableOnesReadAsAbsent)
+{
+    ZRPreferences& store = ZRPreferences::shared();
+    store.encode(std::optional<Sample>(Sample { QStringLiteral("x"), 3 }), QStringLiteral("record"));
+    const std::optional<Sample> decoded = store.decode<Sample>(QStringLiteral("record"));
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(decoded->name, QStringLiteral("x"));
+    EXPECT_EQ(decoded->count, 3);
+
+    for (const char* damaged : { "not json", "[1,2]", "{\"count\":1}" }) {
+        store.setString(QStringLiteral("record"), QString::fromLatin1(damaged));
+        EXPECT_FALSE(store.decode<Sample>(QStringLiteral("record")).has_value()) << damaged;
+    }
+    store.encode(std::optional<Sample>(), QStringLiteral("record"));
+    EXPECT_FALSE(store.contains(QStringLiteral("record")));
+}
+
+TEST(ZRPreferences, TypedPreferenceUsesItsDefaultAndRemovesAbsentOptionals)
+{
+    static const ZRPreference<qint64> limit("maxNumberOfConcurrentDownloads", 3);
+    static const ZRPreference<std::optional<qint64>> throttle("downloadThrottle", std::nullopt);
+    EXPECT_EQ(limit.get(), 3);
+    limit.set(5);
+    EXPECT_EQ(limit.get(), 5);
+    EXPECT_FALSE(throttle.get().has_value());
+    throttle.set(2048);
+    EXPECT_EQ(throttle.get(), 2048);
+    throttle.set(std::nullopt);
+    EXPECT_FALSE(ZRPreferences::shared().contains(QStringLiteral("downloadThrottle")));
+}
+
+TEST(ZRPreferences, ASynchronisedWriteIsSeenByAnotherProcess)
+{
+    ZRPreferences& store = ZRPreferences::shared();
+    store.perform([&] { store.setString(QStringLiteral("fileNameFormat"), QStringLiteral("{title}")); });
+    // Another process reads the file as it is on disk now.
+    QProcess reader;
+    reader.start(QStringLiteral("grep"), { QStringLiteral("-c"), QStringLiteral("fileNameFormat={title}"), store.fileName() });
+    ASSERT_TRUE(reader.waitForFinished(5000));
+    EXPECT_EQ(reader.readAllStandardOutput().trimmed(), "1");
+}
