@@ -25,6 +25,6 @@ QString fileName(const QString& format, const ZRFileNameValues& values);
 // never "." or "..", at most 255 UTF-8 bytes (cut at a character boundary), never empty.
 QString cleanedSegment(const QString& text);
 // A path inside `folder` for `fileName` that names no existing file ("name (2).mp4" …);
-// also avoids names for which `reserved` returns true (e.g. partial files of other downloads).
+// a name whose partial file ("<name>.part") exists counts as taken too.
 QString uniqueTargetPath(const QString& folder, const QString& fileName);
 } // namespace ZRFileNameBuilder
