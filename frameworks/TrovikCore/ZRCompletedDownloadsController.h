@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -11,17 +12,22 @@
 // One completed download as the history keeps it.
 struct ZRCompletedDownloadRecord {
     qint64 id = 0;                 // assigned by the store
-    QUrl url;                      // the link the user gave
+    QUrl url;                      // the link the user gave (the page address)
     QString title;
     QString filePath;              // where the file was stored
-    QDateTime dateCompleted;
+    QDateTime dateCompleted;       // the store fills in "now" when invalid
     qint64 fileSize = -1;          // -1 unknown
     double duration = 0;           // seconds, 0 unknown
     QString format;                // e.g. "MP4"
     QUrl thumbnailURL;
+    QUrl refererURL;               // the page that led to the link, when known
+    int width = 0;                 // pixels, 0 unknown
+    int height = 0;
+    QByteArray previewImage;       // encoded image data, empty when none
 };
 
 // The history of completed downloads in SQLite ($XDG_DATA_HOME/trovik/history.sqlite).
+// Usable from any thread: each thread gets its own connection.
 class ZRCompletedDownloadsController : public QObject {
     Q_OBJECT
 public:
@@ -33,10 +39,16 @@ public:
     // Returns the stored record with its id, or nullopt when the store cannot be written.
     std::optional<ZRCompletedDownloadRecord> addRecord(const ZRCompletedDownloadRecord& record);
     bool wasDownloaded(const QUrl& url) const;
+    // The newest record that holds `url`, or nullopt. Links are compared without their
+    // fragment, and "https://host" equals "https://host/".
+    std::optional<ZRCompletedDownloadRecord> findDuplicity(const QUrl& url) const;
     // Newest first.
     QList<ZRCompletedDownloadRecord> records() const;
     bool removeRecords(const QList<qint64>& ids);
     bool removeAllRecords();
+
+    // The form in which links are compared.
+    static QString normalizedURLString(const QUrl& url);
 
 Q_SIGNALS:
     void recordsChanged();
