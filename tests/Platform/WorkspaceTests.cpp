@@ -1,6 +1,8 @@
 #include "Platform/DesktopWorkspace.h"
 
+#include "FakeBusServices.h"
 #include "PlatformMessageCapture.h"
+#include "PrivateBus.h"
 #include "RecordingWorkspace.h"
 #include "TestEnvironment.h"
 
@@ -14,13 +16,6 @@
 using Platform::DesktopWorkspace;
 
 namespace {
-QDBusConnection absentBus()
-{
-    return QDBusConnection::connectToBus(QStringLiteral("unix:path=") + TestEnvironment::current().runtimeDir()
-                                             + QStringLiteral("/no-such-bus"),
-                                         QStringLiteral("workspace-absent-bus"));
-}
-
 QString makeFile(const QString& path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -76,7 +71,7 @@ TEST(DesktopWorkspace, RefusesLinksThatAreNotWebFileOrMail)
 TEST(DesktopWorkspace, OpenRefusesAndSaysWhy)
 {
     PlatformMessageCapture log;
-    DesktopWorkspace workspace(absentBus());
+    DesktopWorkspace workspace(PrivateBus::absent(QStringLiteral("workspace-absent-bus")));
     EXPECT_FALSE(workspace.open(QUrl(QStringLiteral("javascript:alert(1)"))));
     EXPECT_TRUE(log.contains(QStringLiteral("javascript")));
     EXPECT_FALSE(workspace.open(QUrl::fromLocalFile(TestEnvironment::current().root() + QStringLiteral("/gone.mp4"))));
@@ -91,7 +86,7 @@ TEST(DesktopWorkspace, RevealWithoutBusOpensTheFolderAsOneArgument)
     const QString record = root + QStringLiteral("/opener-arguments.txt");
 
     PlatformMessageCapture log;
-    DesktopWorkspace workspace(absentBus(), makeRecordingOpener(record));
+    DesktopWorkspace workspace(PrivateBus::absent(QStringLiteral("workspace-absent-bus")), makeRecordingOpener(record));
     ASSERT_TRUE(workspace.reveal(file));
     EXPECT_EQ(waitForFile(record), folder + QStringLiteral("\n"));
     EXPECT_FALSE(QFile::exists(QDir::currentPath() + QStringLiteral("/pwned")));
@@ -102,7 +97,7 @@ TEST(DesktopWorkspace, RevealOfMissingFileFailsWithoutOpeningAnything)
 {
     const QString root = TestEnvironment::current().root();
     const QString record = root + QStringLiteral("/opener-arguments-missing.txt");
-    DesktopWorkspace workspace(absentBus(), makeRecordingOpener(record));
+    DesktopWorkspace workspace(PrivateBus::absent(QStringLiteral("workspace-absent-bus")), makeRecordingOpener(record));
     EXPECT_FALSE(workspace.reveal(root + QStringLiteral("/missing.mp4")));
     QThread::msleep(200);
     EXPECT_FALSE(QFile::exists(record));
@@ -112,9 +107,28 @@ TEST(DesktopWorkspace, RevealFailsWhenNoOpenerCanStart)
 {
     const QString file = makeFile(TestEnvironment::current().root() + QStringLiteral("/a.mp4"));
     PlatformMessageCapture log;
-    DesktopWorkspace workspace(absentBus(), QStringLiteral("/nonexistent/opener"));
+    DesktopWorkspace workspace(PrivateBus::absent(QStringLiteral("workspace-absent-bus")), QStringLiteral("/nonexistent/opener"));
     EXPECT_FALSE(workspace.reveal(file));
     EXPECT_TRUE(log.contains(QStringLiteral("Could not start")));
+}
+
+TEST(DesktopWorkspace, RevealAsksTheFileManagerToSelectTheFile)
+{
+    PrivateBus bus;
+    if (!bus.isRunning())
+        GTEST_SKIP() << "dbus-daemon is not available";
+    auto* fileManager = new FakeFileManager;
+    bus.serve(QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"), fileManager);
+    const QString root = TestEnvironment::current().root();
+    const QString file = makeFile(root + QStringLiteral("/Downloads/Vidéo #1.mp4"));
+    const QString record = root + QStringLiteral("/opener-arguments-bus.txt");
+
+    DesktopWorkspace workspace(bus.connect(QStringLiteral("workspace-client")), makeRecordingOpener(record));
+    ASSERT_TRUE(workspace.reveal(file));
+    ASSERT_EQ(fileManager->shown().size(), 1);
+    EXPECT_EQ(QUrl(fileManager->shown().first()).toLocalFile(), file);
+    QThread::msleep(200);
+    EXPECT_FALSE(QFile::exists(record)) << "no folder is opened when the file manager answered";
 }
 
 TEST(RecordingWorkspace, InstalledAsSharedRecordsAndAnswers)
