@@ -104,3 +104,8 @@ void FakeFileManager::ShowItems(const QStringList& uris, const QString&)
     QMutexLocker lock(&m_mutex);
     m_shown.append(uris);
 }
+
+void LauncherEntryListener::Update(const QString& applicationUri, const QVariantMap& properties)
+{
+    updates.append({ applicationUri, properties });
+}

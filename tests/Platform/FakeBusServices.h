@@ -75,3 +75,17 @@ private:
     mutable QMutex m_mutex;
     QStringList m_shown;
 };
+
+// Hears the launcher updates that any connection on the bus broadcasts.
+class LauncherEntryListener : public QObject {
+    Q_OBJECT
+public:
+    struct Received {
+        QString applicationUri;
+        QVariantMap properties;
+    };
+    QList<Received> updates;
+
+public slots:
+    void Update(const QString& applicationUri, const QVariantMap& properties);
+};
