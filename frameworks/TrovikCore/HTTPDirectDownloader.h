@@ -1,0 +1,52 @@
+#pragma once
+
+#include "TrovikCore/ZRDownloader.h"
+#include "TrovikCore/ZRHTTPTransfer.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+
+// Downloads one file straight from its link: into "<target>.part" beside the target, renamed
+// to the target once complete. Pausing, stopping, failing and quitting keep the partial file,
+// so the next start continues where it ended.
+class HTTPDirectDownloader : public ZRDownloader {
+    Q_OBJECT
+public:
+    static inline const QString className = QStringLiteral("HTTPDirectDownloader");
+    static ZRDownloaderClass downloaderClassDescription();
+    // A link whose path ends in a media or image extension.
+    static bool isDirectMediaURL(const QUrl& url);
+    static bool isDirectMediaContentType(const QString& contentType);
+
+    HTTPDirectDownloader(const QUrl& url, const ZRDownloadQualities& qualities, QObject* parent = nullptr);
+    ~HTTPDirectDownloader() override;
+
+    QString downloaderClassName() const override { return className; }
+    double currentSpeed() const override;
+    QString fileNamePathExtension() const override;
+    void discardPartialData() override;
+
+    // What a probe of the link found out; used for the title and the file's extension.
+    void setServerHints(const QString& suggestedFileName, const QString& contentType);
+    QString partialFilePath() const;
+
+protected:
+    void prepareDownload(const std::optional<ZRVideoQuality>& previousSelection) override;
+    void beginTransfer() override;
+    void suspendTransfer() override;
+    void writeJson(QJsonObject& object) const override;
+    void readJson(const QJsonObject& object) override;
+
+private:
+    QString displayTitle() const;
+    std::optional<ZRError> chooseTarget();
+    void transferProgressed(qint64 received, qint64 total);
+    void transferFinished(const ZRHTTPTransfer::Result& result);
+    std::optional<ZRError> moveIntoPlace();
+    void reportProgress(qint64 received, qint64 total);
+
+    QPointer<ZRHTTPTransfer> m_transfer;
+    QString m_suggestedFileName;
+    QString m_contentType;
+    QElapsedTimer m_sinceLastReport;
+};

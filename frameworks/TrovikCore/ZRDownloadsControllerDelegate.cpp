@@ -1,0 +1,10 @@
+#include "TrovikCore/ZRDownloadsControllerDelegate.h"
+
+#include "TrovikCore/ZRDownloadsController.h"
+
+ZRDownloadsControllerDelegate::~ZRDownloadsControllerDelegate()
+{
+    for (const QPointer<ZRDownloadsController>& controller : std::as_const(m_heldBy))
+        if (controller)
+            controller->forgetDelegate(this);
+}

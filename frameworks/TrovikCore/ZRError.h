@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+
+// Why a download ended without its file. The numbers are stable: the application and the
+// saved queue read them by value.
+struct ZRError {
+    enum class ErrorType : quint8 {
+        Unknown = 1,
+        HTTPError = 2,             // the server refused with a status that retrying will not change
+        NotFound = 3,              // 404 or 410
+        UnsupportedLink = 4,       // nothing recognises the link
+        ConnectionFailure = 5,
+        RetryableFailure = 10,
+        DestinationUnavailable = 12,
+        Cancelled = 13,
+        Interrupted = 14,          // retried like 5 and 13
+        NeedsUserGuidedExtraction = 16,
+        ProtectedContent = 17,
+        NeedsNewerSystem = 18,
+    };
+
+    ErrorType type = ErrorType::Unknown;
+    QString message;
+
+    // Retry restarts these without asking.
+    bool isRetryable() const;
+
+    QJsonObject toJson() const;
+    static std::optional<ZRError> fromJson(const QJsonObject& object);
+
+    friend bool operator==(const ZRError&, const ZRError&) = default;
+};
