@@ -245,6 +245,8 @@ bool ZRCompletedDownloadsController::wasDownloaded(const QUrl& url) const
 
 std::optional<ZRCompletedDownloadRecord> ZRCompletedDownloadsController::findDuplicity(const QUrl& url) const
 {
+    if (url.isEmpty())
+        return std::nullopt;
     auto query = d->execute(selectColumns + QStringLiteral(" WHERE normalized_url = ?") + newestFirst
                                 + QStringLiteral(" LIMIT 1"),
                             { normalizedURLString(url) });

@@ -149,6 +149,7 @@ TEST(HistoryStore, RecognisesLinksAlreadyDownloaded)
     store.addRecord(sampleRecord(QStringLiteral("https://Example.com/watch?v=1#t=30"), 1));
     store.addRecord(sampleRecord(QStringLiteral("https://example.com"), 2));
     store.addRecord(sampleRecord(QStringLiteral("https://example.com/folder/"), 3));
+    store.addRecord(sampleRecord(QString(), 4)); // a record without a link matches nothing
 
     const struct {
         const char* url;
