@@ -23,7 +23,7 @@ struct DesktopNotification {
 };
 
 // The desktop's notification service. A click on the notification itself arrives
-// as the action defaultActionKey().
+// as the action defaultActionKey(), once the notification lists an action of that key.
 class DesktopNotifications {
 public:
     using ActionHandler = std::function<void(quint32 notificationId, const QString& actionKey)>;
