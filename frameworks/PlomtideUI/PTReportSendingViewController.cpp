@@ -1,0 +1,187 @@
+#include "PlomtideUI/PTReportSendingViewController.h"
+
+#include "PlomtideUI/PTPreferences.h"
+#include "ZRCore/ZRLocalization.h"
+#include "ZRCore/ZRLog.h"
+#include "ZRCoreUI/ZRAlertPresenter.h"
+
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHostAddress>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+namespace {
+bool isAcceptableReportURL(const QUrl& url)
+{
+    if (url.scheme() == QLatin1String("https"))
+        return !url.host().isEmpty();
+    return url.scheme() == QLatin1String("http") && QHostAddress(url.host()).isLoopback();
+}
+
+void tellUser(const QString& message, const QString& informative, QWidget* window)
+{
+    ZRAlert alert;
+    alert.messageText = message;
+    alert.informativeText = informative;
+    ZRAlertPresenter::shared().present(alert, window, [](const ZRAlertResult&) {});
+}
+} // namespace
+
+PTReportSendingViewController::PTReportSendingViewController(QWidget* parent)
+    : QWidget(parent)
+    , m_network(new QNetworkAccessManager(this))
+{
+    m_contentLayout = new QVBoxLayout;
+    _emailField = new QLineEdit(this);
+    _emailField->setPlaceholderText(Localized("name@example.com"));
+    _emailField->setText(PTPreferences::lastEmailAddressUsed.get().value_or(QString()));
+    _messageTextView = new QPlainTextEdit(this);
+
+    auto* form = new QFormLayout;
+    form->addRow(Localized("E-mail:"), _emailField);
+
+    progressIndicator = new QProgressBar(this);
+    progressIndicator->setRange(0, 0);
+    progressIndicator->setMaximumWidth(120);
+    progressIndicator->setVisible(false);
+    cancelButton = new QPushButton(Localized("Cancel"), this);
+    sendButton = new QPushButton(Localized("Send"), this);
+    sendButton->setDefault(true);
+    connect(cancelButton, &QPushButton::clicked, this, &PTReportSendingViewController::cancelRequested);
+    connect(sendButton, &QPushButton::clicked, this, [this] { send(); });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(progressIndicator);
+    buttons->addStretch();
+    buttons->addWidget(cancelButton);
+    buttons->addWidget(sendButton);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(m_contentLayout);
+    layout->addLayout(form);
+    layout->addWidget(new QLabel(Localized("Message:"), this));
+    layout->addWidget(_messageTextView, 1);
+    layout->addLayout(buttons);
+}
+
+PTReportSendingViewController::~PTReportSendingViewController() = default;
+
+QString PTReportSendingViewController::pageTitle() const { return Localized("Contact Support"); }
+
+void PTReportSendingViewController::setInitialMessage(const QString& message)
+{
+    m_initialMessage = message;
+    _messageTextView->setPlainText(message);
+}
+
+bool PTReportSendingViewController::checkEmail()
+{
+    static const QRegularExpression address(QStringLiteral(R"(^[^@\s]+@[^@\s]+\.[^@\s]+$)"));
+    if (address.match(_emailField->text().trimmed()).hasMatch())
+        return true;
+    tellUser(Localized("Please enter a valid e-mail address."),
+        Localized("Without a valid e-mail address we cannot get back to you."), window());
+    return false;
+}
+
+bool PTReportSendingViewController::checkMessage()
+{
+    const QString message = _messageTextView->toPlainText().trimmed();
+    if (message.isEmpty()) {
+        tellUser(Localized("Please enter a message."), Localized("Describe the issue so that we can help you."), window());
+        return false;
+    }
+    if (!m_allowsSendingUnmodifiedMessage && message == m_initialMessage.trimmed()) {
+        tellUser(Localized("Please describe the issue in your own words."),
+            Localized("The message has not been changed. Add details of what you were doing when the issue occurred."), window());
+        return false;
+    }
+    return true;
+}
+
+QMap<QString, QString> PTReportSendingViewController::reportFields() const
+{
+    return {
+        { QStringLiteral("email"), _emailField->text().trimmed() },
+        { QStringLiteral("message"), _messageTextView->toPlainText() },
+        { QStringLiteral("appVersion"), appVersionString() },
+        { QStringLiteral("osVersion"), osVersionString() },
+    };
+}
+
+void PTReportSendingViewController::send()
+{
+    if (m_sending || !checkEmail() || !checkMessage())
+        return;
+    sendContent(reportFields(), reportURL(), [this](bool success) {
+        if (!success) {
+            tellUser(Localized("The message could not be sent."), Localized("Please check your internet connection and try again."), window());
+            return;
+        }
+        Q_EMIT reportSent();
+    });
+}
+
+void PTReportSendingViewController::sendContent(const QMap<QString, QString>& fields, const QUrl& url, std::function<void(bool)> completionHandler)
+{
+    if (!isAcceptableReportURL(url)) {
+        ZRLog(QStringLiteral("Refusing to send a report to an address that is not secure."));
+        QMetaObject::invokeMethod(this, [completionHandler] { completionHandler(false); }, Qt::QueuedConnection);
+        return;
+    }
+    QUrlQuery form;
+    for (auto field = fields.cbegin(); field != fields.cend(); ++field)
+        form.addQueryItem(field.key(), QString::fromLatin1(QUrl::toPercentEncoding(field.value())));
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    request.setTransferTimeout(60'000);
+
+    setSending(true);
+    QNetworkReply* reply = m_network->post(request, form.toString(QUrl::FullyEncoded).toUtf8());
+    const QString email = fields.value(QStringLiteral("email"));
+    connect(reply, &QNetworkReply::finished, this, [this, reply, email, completionHandler] {
+        reply->deleteLater();
+        setSending(false);
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const bool success = reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299;
+        if (success) {
+            ZRPreferences::shared().perform([&] {
+                if (!email.isEmpty())
+                    PTPreferences::lastEmailAddressUsed.set(email);
+                PTPreferences::setLastReportSentDate(QDateTime::currentDateTimeUtc());
+            });
+        } else {
+            // The fields stay out of the log: they hold the user's address and message.
+            ZRLog(QStringLiteral("Sending the report failed: ") + reply->errorString());
+        }
+        completionHandler(success);
+    });
+}
+
+void PTReportSendingViewController::setSending(bool sending)
+{
+    m_sending = sending;
+    sendButton->setEnabled(!sending);
+    progressIndicator->setVisible(sending);
+}
+
+QString PTReportSendingViewController::appVersionString()
+{
+    return QGuiApplication::applicationDisplayName() + QLatin1Char(' ') + QCoreApplication::applicationVersion();
+}
+
+QString PTReportSendingViewController::osVersionString()
+{
+    return QSysInfo::prettyProductName() + QStringLiteral(" (") + QSysInfo::kernelType() + QLatin1Char(' ')
+        + QSysInfo::kernelVersion() + QLatin1Char(')');
+}

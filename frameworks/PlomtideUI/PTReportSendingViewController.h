@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QMap>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+
+class QLineEdit;
+class QNetworkAccessManager;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
+
+// A page of the support dialog: an e-mail field, a message and Send/Cancel. Subclasses add their
+// own rows to `contentLayout()`, say where reports go and which fields they carry.
+class PTReportSendingViewController : public QWidget {
+    Q_OBJECT
+public:
+    explicit PTReportSendingViewController(QWidget* parent = nullptr);
+    ~PTReportSendingViewController() override;
+
+    // The page's entry in the dialog's list.
+    virtual QString pageTitle() const;
+
+    QString initialMessage() const { return m_initialMessage; }
+    // Also replaces the message text.
+    void setInitialMessage(const QString& message);
+    bool allowsSendingUnmodifiedMessage() const { return m_allowsSendingUnmodifiedMessage; }
+    void setAllowsSendingUnmodifiedMessage(bool allows) { m_allowsSendingUnmodifiedMessage = allows; }
+
+    // Validation before sending; on failure the user is told why and false comes back.
+    bool checkEmail();
+    bool checkMessage();
+
+    // Posts `fields` as a form to `url` and reports success (a 2xx answer). Only HTTPS, or plain
+    // HTTP to this machine, is used: reports carry the user's e-mail address.
+    void sendContent(const QMap<QString, QString>& fields, const QUrl& url, std::function<void(bool)> completionHandler);
+    bool isSending() const { return m_sending; }
+
+    static QString appVersionString();
+    static QString osVersionString();
+
+    QPushButton* sendButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QProgressBar* progressIndicator = nullptr;
+
+Q_SIGNALS:
+    void cancelRequested();
+    void reportSent();
+
+protected:
+    // What Send does: validate, then send `reportFields()` to `reportURL()`.
+    virtual void send();
+    virtual QUrl reportURL() const { return {}; }
+    virtual QMap<QString, QString> reportFields() const;
+
+    QVBoxLayout* contentLayout() const { return m_contentLayout; }
+
+    QPlainTextEdit* _messageTextView = nullptr;
+    QLineEdit* _emailField = nullptr;
+
+private:
+    void setSending(bool sending);
+
+    QString m_initialMessage;
+    bool m_allowsSendingUnmodifiedMessage = false;
+    bool m_sending = false;
+    QVBoxLayout* m_contentLayout = nullptr;
+    QNetworkAccessManager* m_network = nullptr;
+};
