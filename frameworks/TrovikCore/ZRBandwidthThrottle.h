@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <memory>
 #include <optional>
 
 // One budget of bytes per second shared fairly by every running transfer.
@@ -9,6 +10,7 @@ class ZRBandwidthThrottle : public QObject {
 public:
     static ZRBandwidthThrottle& shared();
     explicit ZRBandwidthThrottle(QObject* parent = nullptr);
+    ~ZRBandwidthThrottle() override;
 
     // No value: unlimited.
     void setLimit(std::optional<qint64> bytesPerSecond);
@@ -24,5 +26,5 @@ Q_SIGNALS:
 
 private:
     class Private;
-    Private* d;
+    std::unique_ptr<Private> d;
 };

@@ -27,6 +27,10 @@ public:
         int maximumConnections = 1;
         // A connection that receives nothing for this long fails the transfer.
         int stallTimeoutMs = 30000;
+        // A dropped or stalled connection is resumed this many times in a row before the transfer fails.
+        int retryLimit = 4;
+        // Doubles with each retry.
+        int retryDelayMs = 250;
     };
 
     struct Result {
@@ -43,7 +47,7 @@ public:
         QString message;
     };
 
-    // `network` and `throttle` are not owned; `throttle` may be null.
+    // `network` and `throttle` are not owned; `throttle` may be null, `network` null means ZRNetworkAccess::manager().
     ZRHTTPTransfer(Options options, QNetworkAccessManager* network, ZRBandwidthThrottle* throttle, QObject* parent = nullptr);
     ~ZRHTTPTransfer() override;
 
@@ -61,6 +65,10 @@ public:
     // From Content-Disposition, when the server sends one.
     QString suggestedFileName() const;
     QUrl finalUrl() const;
+
+    // Removes a partial file together with the state that a transfer keeps beside it.
+    static void discardPartialFile(const QString& partialFilePath);
+    static QString stateFilePath(const QString& partialFilePath);
 
 Q_SIGNALS:
     // At most a few times a second.
