@@ -26,7 +26,8 @@ std::optional<quint64> LogindPowerManagement::inhibit(const QString& name)
         return std::nullopt;
     }
     QDBusMessage call = managerCall(QStringLiteral("Inhibit"));
-    call << QStringLiteral("idle:sleep") << QStringLiteral("Trovik") << name << QStringLiteral("block");
+    // Only idle sleep: a sleep the user asks for still goes ahead, as it does for a running download elsewhere.
+    call << QStringLiteral("idle") << QStringLiteral("Trovik") << name << QStringLiteral("block");
     const QDBusMessage reply = m_bus.call(call);
     const QList<QVariant> arguments = reply.arguments();
     if (reply.type() != QDBusMessage::ReplyMessage || arguments.isEmpty()) {

@@ -46,8 +46,8 @@ TEST_F(LogindPowerManagementOnPrivateBus, HoldsTheLockUntilReleased)
     const auto second = power.inhibit(QStringLiteral("ZRDownloadInProgress: second"));
     ASSERT_TRUE(first && second);
     EXPECT_NE(*first, *second);
-    EXPECT_EQ(manager->inhibitions(), (QStringList { QStringLiteral("idle:sleep|Trovik|ZRDownloadInProgress: first|block"),
-                                                     QStringLiteral("idle:sleep|Trovik|ZRDownloadInProgress: second|block") }));
+    EXPECT_EQ(manager->inhibitions(), (QStringList { QStringLiteral("idle|Trovik|ZRDownloadInProgress: first|block"),
+                                                     QStringLiteral("idle|Trovik|ZRDownloadInProgress: second|block") }));
 
     QThread::msleep(100);
     EXPECT_FALSE(manager->isLockClosed(0)) << "the lock must stay open while held";
