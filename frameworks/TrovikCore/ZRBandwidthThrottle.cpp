@@ -15,29 +15,36 @@ constexpr int kWakeIntervalMs = 25;
 constexpr qint64 kActiveWindowMs = 500;
 } // namespace
 
+// Each active client fills its own bucket at an equal part of the rate, so the order in
+// which waiting clients ask again does not decide who gets the bytes.
 class ZRBandwidthThrottle::Private {
 public:
+    struct Client {
+        double tokens = 0;
+        qint64 lastRefillMs = 0;
+        qint64 lastRequestMs = 0;
+    };
+
     std::optional<qint64> limit;
-    double tokens = 0;
     QElapsedTimer clock;
-    qint64 lastRefillMs = 0;
-    QHash<const void*, qint64> lastRequestMs;
+    QHash<const void*, Client> clients;
     QTimer wake;
 
-    qint64 capacity() const { return std::max<qint64>(*limit * kBucketMilliseconds / 1000, 1); }
-
-    void refill()
+    qint64 activeClients(qint64 now) const
     {
-        const qint64 now = clock.elapsed();
-        tokens = std::min<double>(capacity(), tokens + double(*limit) * double(now - lastRefillMs) / 1000.0);
-        lastRefillMs = now;
+        return std::max<qint64>(1, std::count_if(clients.cbegin(), clients.cend(), [now](const Client& client) {
+                                    return now - client.lastRequestMs <= kActiveWindowMs;
+                                }));
     }
 
-    qint64 activeClients() const
+    // Refills `client` and returns how many bytes it may take now.
+    double refill(Client& client, qint64 now) const
     {
-        const qint64 now = clock.elapsed();
-        return std::max<qint64>(1, std::count_if(lastRequestMs.cbegin(), lastRequestMs.cend(),
-                                                 [now](qint64 last) { return now - last <= kActiveWindowMs; }));
+        const double share = double(*limit) / double(activeClients(now));
+        const double capacity = std::max(1.0, share * kBucketMilliseconds / 1000.0);
+        client.tokens = std::min(capacity, client.tokens + share * double(now - client.lastRefillMs) / 1000.0);
+        client.lastRefillMs = now;
+        return client.tokens;
     }
 };
 
@@ -64,9 +71,10 @@ void ZRBandwidthThrottle::setLimit(std::optional<qint64> bytesPerSecond)
     if (bytesPerSecond && *bytesPerSecond <= 0)
         bytesPerSecond.reset();
     d->limit = bytesPerSecond;
-    if (d->limit) {
-        d->lastRefillMs = d->clock.elapsed();
-        d->tokens = std::min<double>(d->tokens, d->capacity());
+    const qint64 now = d->clock.elapsed();
+    for (Private::Client& client : d->clients) {
+        client.tokens = 0;
+        client.lastRefillMs = now;
     }
     // Waiting clients learn about the new budget at once, unlimited ones too.
     Q_EMIT budgetAvailable();
@@ -78,18 +86,19 @@ qint64 ZRBandwidthThrottle::request(const void* client, qint64 wanted)
 {
     if (!d->limit || wanted <= 0)
         return std::max<qint64>(wanted, 0);
-    d->lastRequestMs.insert(client, d->clock.elapsed());
-    d->refill();
-    // A fair share of the bucket, so one client cannot empty it before the others ask.
-    const qint64 share = std::max<qint64>(1, d->capacity() / d->activeClients());
-    const qint64 granted = std::min({wanted, share, qint64(d->tokens)});
+    const qint64 now = d->clock.elapsed();
+    auto it = d->clients.find(client);
+    if (it == d->clients.end())
+        it = d->clients.insert(client, {0, now, now});
+    it->lastRequestMs = now;
+    const qint64 granted = std::min(wanted, qint64(d->refill(*it, now)));
     if (granted <= 0) {
         if (!d->wake.isActive())
             d->wake.start();
         return 0;
     }
-    d->tokens -= double(granted);
+    it->tokens -= double(granted);
     return granted;
 }
 
-void ZRBandwidthThrottle::unregister(const void* client) { d->lastRequestMs.remove(client); }
+void ZRBandwidthThrottle::unregister(const void* client) { d->clients.remove(client); }

@@ -253,12 +253,7 @@ TEST_F(TransferDownloadTest, AStalledConnectionFailsAfterItsRetries)
 TEST_F(TransferDownloadTest, NoServerIsAConnectionFailure)
 {
     ZRHTTPTransfer::Options unreachable = options(QStringLiteral("/video"));
-    {
-        // A port that was just free and is closed again.
-        LoopbackHttpServer closed;
-        ASSERT_TRUE(closed.listen());
-        unreachable.url = closed.url(QStringLiteral("/video"));
-    }
+    unreachable.url = unreachableUrl();
     EXPECT_STREQ(kindName(run(unreachable).kind), kindName(Kind::ConnectionFailure));
 }
 

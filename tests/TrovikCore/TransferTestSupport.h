@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -36,6 +37,14 @@ inline void writeRandomFile(const QString& path, qint64 size, quint32 seed = 202
         generator.fillRange(reinterpret_cast<quint32*>(block.data()), block.size() / 4);
         file.write(block.constData(), std::min<qint64>(block.size(), size - written));
     }
+}
+
+// A loopback address whose port was just free and is closed again.
+inline QUrl unreachableUrl()
+{
+    LoopbackHttpServer closed;
+    EXPECT_TRUE(closed.listen());
+    return closed.url(QStringLiteral("/gone"));
 }
 
 inline ZRHTTPTransfer::Result waitFor(ZRHTTPTransfer& transfer, int timeoutMs = 60000)
