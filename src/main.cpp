@@ -1,4 +1,8 @@
+#include "Platform/SingleInstance.h"
+#include "ZRCore/ZRLog.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QMainWindow>
 #include <QTimer>
 #include <cstdio>
@@ -9,6 +13,14 @@ bool hasDisplay()
     return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY")
         || qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
 }
+
+QStringList argumentList(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int index = 0; index < argc; ++index)
+        arguments.append(QString::fromLocal8Bit(argv[index]));
+    return arguments;
+}
 } // namespace
 
 int main(int argc, char* argv[])
@@ -17,15 +29,38 @@ int main(int argc, char* argv[])
         std::fputs("trovik: no display found; set DISPLAY or WAYLAND_DISPLAY, or run headless with QT_QPA_PLATFORM=offscreen\n", stderr);
         return 1;
     }
+
+    // A later start hands its arguments over before it touches any state.
+    Platform::SingleInstance instance;
+    switch (instance.claim(argumentList(argc, argv), QDir::currentPath())) {
+    case Platform::SingleInstance::Outcome::Forwarded:
+        return 0;
+    case Platform::SingleInstance::Outcome::Unavailable:
+        std::fputs("trovik: another Trovik is running but does not answer; not starting a second one\n", stderr);
+        return 1;
+    case Platform::SingleInstance::Outcome::Primary:
+        break;
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("trovik"));
     QApplication::setApplicationDisplayName(QStringLiteral("Trovik"));
     QApplication::setApplicationVersion(QStringLiteral(TROVIK_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("trovik"));
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Trovik"));
     window.resize(720, 480);
     window.show();
+
+    instance.listen();
+    QObject::connect(&instance, &Platform::SingleInstance::argumentsReceived, &window,
+        [&window](const QStringList& arguments, const QString&) {
+            ZRLog(QStringLiteral("Received %1 arguments from another launch").arg(arguments.size() - 1));
+            window.show();
+            window.raise();
+            window.activateWindow();
+        });
 
     if (application.arguments().contains(QStringLiteral("--quit-after-launch")))
         QTimer::singleShot(0, &application, &QApplication::quit);
