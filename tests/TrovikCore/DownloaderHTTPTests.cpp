@@ -46,6 +46,21 @@ protected:
         return made;
     }
 
+    // A download of `body` served slowly, returned once part of it is on disk (null when it never is).
+    std::unique_ptr<HTTPDirectDownloader> startedSlowly(const QString& path, const QByteArray& body)
+    {
+        LoopbackHttpServer::Route route;
+        route.body = body;
+        route.contentType = "video/mp4";
+        route.bytesPerSecond = 400 * 1024;
+        server.setRoute(path, route);
+        auto clip = downloader(path);
+        clip->start();
+        if (!QTest::qWaitFor([&] { return QFileInfo(clip->partialFilePath()).size() > 64 * 1024; }, 10000))
+            return nullptr;
+        return clip;
+    }
+
     static bool finishes(ZRDownloader& downloader, int timeoutMs = 20000)
     {
         return QTest::qWaitFor([&] { return downloader.state() == State::Finished; }, timeoutMs);
@@ -129,15 +144,8 @@ TEST_F(DownloaderHTTPTest, ContinuesFromThePartialFileAfterADroppedConnection)
 TEST_F(DownloaderHTTPTest, PauseKeepsThePartialFileAndResumeContinuesIt)
 {
     const QByteArray body = randomBytes(600 * 1024);
-    LoopbackHttpServer::Route route;
-    route.body = body;
-    route.contentType = "video/mp4";
-    route.bytesPerSecond = 400 * 1024;
-    server.setRoute(QStringLiteral("/slow.mp4"), route);
-
-    auto clip = downloader(QStringLiteral("/slow.mp4"));
-    clip->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(clip->partialFilePath()).size() > 64 * 1024; }, 10000));
+    auto clip = startedSlowly(QStringLiteral("/slow.mp4"), body);
+    ASSERT_TRUE(clip);
     clip->pause();
     EXPECT_EQ(clip->state(), State::Paused);
     QTest::qWait(300);
@@ -157,14 +165,8 @@ TEST_F(DownloaderHTTPTest, PauseKeepsThePartialFileAndResumeContinuesIt)
 TEST_F(DownloaderHTTPTest, StopEndsWithACancellationAndRestartContinues)
 {
     const QByteArray body = randomBytes(600 * 1024);
-    LoopbackHttpServer::Route route;
-    route.body = body;
-    route.bytesPerSecond = 400 * 1024;
-    server.setRoute(QStringLiteral("/stop.mp4"), route);
-
-    auto clip = downloader(QStringLiteral("/stop.mp4"));
-    clip->start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(clip->partialFilePath()).size() > 64 * 1024; }, 10000));
+    auto clip = startedSlowly(QStringLiteral("/stop.mp4"), body);
+    ASSERT_TRUE(clip);
     clip->stop();
     ASSERT_EQ(clip->state(), State::Finished);
     ASSERT_TRUE(clip->error().has_value());
