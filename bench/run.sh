@@ -2,6 +2,7 @@
 # Runs every benchmark against a build folder and prints their BENCH lines; never a pass/fail gate.
 set -u
 BUILD_DIR=${1:-build}
+# Binaries are built by `make bench`; BENCH lines read key=value, status MET, MISSED or FAILED.
 status=0
 for bench in TransferBenchmark QueueLinksBenchmark; do
     binary=$(find "$BUILD_DIR/bench" -type f -name "$bench" -perm -u+x 2>/dev/null | head -n 1)
