@@ -1,6 +1,7 @@
 #include "LoopbackHttpServer.h"
 #include "TestEnvironment.h"
 #include "TrovikCore/HTTPDirectDownloader.h"
+#include "TrovikCore/ZRBandwidthThrottle.h"
 #include "TrovikCore/ZRCompletedDownloadsController.h"
 #include "TrovikCore/ZRDownloadsController.h"
 #include "TrovikCore/ZRDownloadsControllerDelegate.h"
@@ -298,6 +299,47 @@ TEST_F(QueueControllerTest, ADestroyedDelegateIsNoLongerCalled)
     EXPECT_EQ(controller->delegate(), nullptr);
     controller->addDownloaders({ direct(QStringLiteral("/c.mp4")) });
     EXPECT_TRUE(allFinished());
+}
+
+TEST_F(QueueControllerTest, RetryAllRestartsOnlyTheFailedDownloads)
+{
+    LoopbackHttpServer::Route failing;
+    failing.status = 503;
+    server.setRoute(QStringLiteral("/flaky.mp4"), failing);
+    server.serveBytes(QStringLiteral("/fine.mp4"), "fine", "video/mp4");
+    ZRDownloader* flaky = direct(QStringLiteral("/flaky.mp4"));
+    ZRDownloader* fine = direct(QStringLiteral("/fine.mp4"));
+    controller->addDownloaders({ flaky, fine });
+    ASSERT_TRUE(allFinished());
+    ASSERT_TRUE(flaky->error().has_value());
+    EXPECT_EQ(flaky->error()->type, ZRError::ErrorType::RetryableFailure);
+    const QUrl firstFile = fine->fileURL();
+
+    server.serveBytes(QStringLiteral("/flaky.mp4"), "recovered", "video/mp4");
+    controller->retryAll();
+    ASSERT_TRUE(allFinished());
+    EXPECT_FALSE(flaky->error().has_value());
+    EXPECT_EQ(fine->fileURL(), firstFile);
+    EXPECT_EQ(server.requests(QStringLiteral("/fine.mp4")).size(), 1);
+}
+
+TEST_F(QueueControllerTest, TheThrottleSettingReachesTheSharedThrottle)
+{
+    ZREnginePreferences::downloadThrottle.set(64 * 1024);
+    EXPECT_EQ(ZRBandwidthThrottle::shared().limit(), 64 * 1024);
+    ZREnginePreferences::downloadThrottle.set(std::nullopt);
+    EXPECT_FALSE(ZRBandwidthThrottle::shared().limit().has_value());
+}
+
+TEST_F(QueueControllerTest, TheQueueIsSavedSoonAfterItChangesWithoutBeingAsked)
+{
+    ZREnginePreferences::automaticallyStartsDownloads.set(false);
+    ZRDownloader* waiting = direct(QStringLiteral("/later.mp4"));
+    controller->addDownloaders({ waiting });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(queueFile()); }, 5000));
+    QFile saved(queueFile());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains(waiting->uuid().toUtf8()));
 }
 
 } // namespace
