@@ -1,7 +1,8 @@
 #include "ZRCore/ZRCSVDocument.h"
 
+#include "ZRCore/ZRAtomicFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
@@ -185,12 +186,5 @@ QString ZRCSVDocument::text() const
 
 bool ZRCSVDocument::writeToFile(const QString& path, QString* error) const
 {
-    const QByteArray data = text().toUtf8();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return ZRAtomicFile::write(path, text().toUtf8(), error);
 }

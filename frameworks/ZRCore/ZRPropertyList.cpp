@@ -1,11 +1,11 @@
 #include "ZRCore/ZRPropertyList.h"
 
+#include "ZRCore/ZRAtomicFile.h"
 #include "ZRCore/ZRBinaryPropertyListReader.h"
 #include "ZRCore/ZRXMLPropertyListReader.h"
 #include "ZRCore/ZRXMLPropertyListWriter.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 const QByteArray binaryMagic = QByteArrayLiteral("bplist00");
@@ -44,11 +44,5 @@ bool ZRPropertyList::writeXMLFile(const QString& path, const QVariant& root, QSt
     const std::optional<QByteArray> data = xmlData(root, error);
     if (!data)
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*data) != data->size() || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());
-        return false;
-    }
-    return true;
+    return ZRAtomicFile::write(path, *data, error);
 }

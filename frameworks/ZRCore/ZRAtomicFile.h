@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Whole-file writes: the data goes to a temporary file that replaces the target only once it
+// is complete, so a crash or a full disk never leaves a half-written file behind.
+class ZRAtomicFile {
+public:
+    static bool write(const QString& path, const QByteArray& data, QString* error = nullptr);
+};
