@@ -1,5 +1,6 @@
 #include "ZRCore/ZRStandardLocations.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -44,4 +45,18 @@ QString ZRStandardLocations::downloadsDirectory()
     if (path.isEmpty())
         path = QDir::homePath() + QStringLiteral("/Downloads");
     return path;
+}
+
+QString ZRStandardLocations::resourcesDirectory()
+{
+    if (const QString configured = qEnvironmentVariable("TROVIK_RESOURCES_DIR"); !configured.isEmpty())
+        return configured;
+    const QString besideExecutable = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/trovik"));
+    if (QFileInfo(besideExecutable).isDir())
+        return besideExecutable;
+    const QString userData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        if (folder != userData && QFileInfo(folder + QStringLiteral("/trovik")).isDir())
+            return folder + QStringLiteral("/trovik");
+    return besideExecutable;
 }

@@ -16,4 +16,8 @@ public:
     static QString temporaryDirectory();
     // The desktop's download folder.
     static QString downloadsDirectory();
+    // Read-only files shipped with the application (help pages, sounds): $TROVIK_RESOURCES_DIR
+    // when set, else share/trovik beside the executable's folder, else the first trovik folder
+    // of $XDG_DATA_DIRS. Never the user's data folder.
+    static QString resourcesDirectory();
 };
