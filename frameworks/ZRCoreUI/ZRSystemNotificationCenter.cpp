@@ -1,5 +1,6 @@
 #include "ZRCoreUI/ZRSystemNotificationCenter.h"
 
+#include "ZRCoreUI/ZRApplicationOwned.h"
 #include "ZRCoreUI/ZRNotificationPanel.h"
 
 #include <QCoreApplication>
@@ -12,13 +13,7 @@ constexpr double progressHeight = 0.6;
 
 ZRSystemNotificationCenter& ZRSystemNotificationCenter::shared()
 {
-    // Owned by the application object, so it never outlives the widgets' world.
-    static QPointer<ZRSystemNotificationCenter> instance;
-    if (!instance) {
-        instance = new ZRSystemNotificationCenter;
-        instance->setParent(QCoreApplication::instance());
-    }
-    return *instance;
+    return ZRApplicationOwned<ZRSystemNotificationCenter>([] { return new ZRSystemNotificationCenter; });
 }
 
 ZRSystemNotificationCenter::ZRSystemNotificationCenter()

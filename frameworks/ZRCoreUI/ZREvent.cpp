@@ -1,0 +1,9 @@
+#include "ZRCoreUI/ZREvent.h"
+
+#include <QGuiApplication>
+
+namespace ZREvent {
+
+bool isOptionKeyDown() { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier); }
+
+} // namespace ZREvent
