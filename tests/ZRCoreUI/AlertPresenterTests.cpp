@@ -1,5 +1,6 @@
 #include "ScriptedAlertPresenter.h"
 #include "ZRCoreUI/ZRAlertDialog.h"
+#include "ZRCoreUI/ZRAlertTextField.h"
 #include "ZRCoreUI/ZRWidgetAlertPresenter.h"
 
 #include <QApplication>
@@ -170,4 +171,21 @@ TEST(ScriptedAlertPresenter, AnswersFromTheScriptThenByDefaultAndRecordsEveryAle
     EXPECT_TRUE(presenter.asked().at(1).asSheet);
     EXPECT_EQ(presenter.lastAlert().buttons, question.buttons);
     EXPECT_EQ(presenter.askedMessages(), QStringList(2, QStringLiteral("Save changes?")));
+}
+
+TEST(AlertTextField, GivesTheTextOnlyForTheFirstButton)
+{
+    ScriptedAlertPresenter& presenter = ScriptedAlertPresenter::install();
+    presenter.answer(ZRAlertFirstButtonReturn, false, QStringLiteral("Renamed"));
+    presenter.answer(ZRAlertSecondButtonReturn, false, QStringLiteral("Ignored"));
+    ZRAlert rename;
+    rename.messageText = QStringLiteral("Enter new name:");
+    rename.buttons = { QStringLiteral("Rename"), QStringLiteral("Cancel") };
+
+    EXPECT_EQ(ZRAlertTextField::runModal(rename, QStringLiteral("Old title")), QStringLiteral("Renamed"));
+    std::optional<QString> cancelled = QStringLiteral("unset");
+    ZRAlertTextField::present(rename, QString(), nullptr, [&](const std::optional<QString>& text) { cancelled = text; });
+    EXPECT_EQ(cancelled, std::nullopt);
+    EXPECT_EQ(presenter.asked().at(0).alert.accessoryTextField, QStringLiteral("Old title"));
+    EXPECT_EQ(presenter.asked().at(1).alert.accessoryTextField, QString());
 }
