@@ -23,17 +23,19 @@ void ZRDockIconProgress::setProgressValue(std::optional<double> value)
     updateDockIcon();
 }
 
+bool ZRDockIconProgress::showsProgress() const { return m_progressValue && *m_progressValue > 0.0 && *m_progressValue < 1.0; }
+
 void ZRDockIconProgress::updateDockIcon()
 {
-    const bool drawsImage = m_progressValue || providesCustomIconEvenWithNoProgress();
+    const bool drawsImage = showsProgress() || providesCustomIconEvenWithNoProgress();
     QApplication::setWindowIcon(drawsImage ? QIcon(QPixmap::fromImage(createProgressImage())) : m_applicationIcon);
-    Platform::LauncherEntry::shared().setProgress(m_progressValue.value_or(0.0), m_progressValue.has_value());
+    Platform::LauncherEntry::shared().setProgress(m_progressValue.value_or(0.0), showsProgress());
 }
 
 QImage ZRDockIconProgress::createProgressImage()
 {
     QImage image = applicationIconImage();
-    if (m_progressValue) {
+    if (showsProgress()) {
         QPainter painter(&image);
         drawProgressBar(painter, image.size(), *m_progressValue);
     }

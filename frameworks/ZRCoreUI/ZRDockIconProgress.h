@@ -14,11 +14,13 @@ public:
     ZRDockIconProgress();
     virtual ~ZRDockIconProgress() = default;
 
-    // A fraction from 0 to 1 (clamped); nullopt or NaN: no progress. Setting updates the icon.
+    // A fraction from 0 to 1 (clamped); nullopt or NaN: none. Setting updates the icon.
+    // The bar shows only strictly between 0 and 1: nothing has started, or all is done, otherwise.
     std::optional<double> progressValue() const { return m_progressValue; }
     void setProgressValue(std::optional<double> value);
 
     void updateDockIcon();
+    bool showsProgress() const;
 
     virtual QImage createProgressImage();
     virtual bool providesCustomIconEvenWithNoProgress() const { return false; }

@@ -62,18 +62,24 @@ TEST_F(DockIconProgress, DrawsTheFractionOnTheIconAndTellsTheLauncher)
     EXPECT_EQ(launcher->progress, std::nullopt);
 }
 
-TEST_F(DockIconProgress, KeepsValuesWithinZeroToOne)
+TEST_F(DockIconProgress, KeepsValuesWithinZeroToOneAndShowsOnlyWorkUnderWay)
 {
     struct Case {
         std::optional<double> given;
         std::optional<double> kept;
+        bool shown;
     };
-    const Case cases[] = { { 1.7, 1.0 }, { -0.2, 0.0 }, { std::nan(""), std::nullopt }, { 0.25, 0.25 } };
+    const Case cases[] = {
+        { 0.25, 0.25, true }, { 1.7, 1.0, false }, { 1.0, 1.0, false }, { -0.2, 0.0, false },
+        { 0.0, 0.0, false },  { std::nan(""), std::nullopt, false },
+    };
     ZRDockIconProgress progress;
     for (const Case& c : cases) {
         progress.setProgressValue(c.given);
         EXPECT_EQ(progress.progressValue(), c.kept);
-        EXPECT_EQ(launcher->progress, c.kept);
+        EXPECT_EQ(launcher->progress.has_value(), c.shown);
+        const bool plain = currentWindowIcon() == plainIcon(Qt::blue).pixmap(ZRDockIconProgress::imageSize).toImage();
+        EXPECT_EQ(plain, !c.shown);
     }
 }
 
