@@ -1,0 +1,19 @@
+#pragma once
+
+#include "ZRCore/ZRPreference.h"
+
+#include <QString>
+#include <QUrl>
+
+// The maker's web pages that menus and alerts open, each a setting with one default, so that
+// a test run can point them at the loopback address.
+class ZRMakerWebPages {
+public:
+    static inline const ZRPreference<QString> eula { "ZRWebPageEULA", QStringLiteral("https://www.maroveld.com/trovik/eula") };
+    static inline const ZRPreference<QString> socialPage { "ZRWebPageSocial", QStringLiteral("https://www.facebook.com/maroveld") };
+    static inline const ZRPreference<QString> releaseNotes { "ZRWebPageReleaseNotes", QStringLiteral("https://www.maroveld.com/trovik/release-notes") };
+    static inline const ZRPreference<QString> drmArticle { "ZRWebPageDRMArticle", QStringLiteral("https://www.maroveld.com/trovik/help/drm") };
+
+    // Opens the page in the default browser; an address that is not http or https is refused.
+    static bool open(const ZRPreference<QString>& page);
+};
