@@ -1,0 +1,199 @@
+#include "ui/util/ZRDragOperationProcessor.h"
+
+#include "PlomtideUI/PTPreferences.h"
+#include "TrovikCore/ZRDownloader.h"
+#include "TrovikCore/ZRStringURLs.h"
+#include "TrovikCore/ZRVideoQuality.h"
+#include "Updating/HVUpdateProvider.h"
+#include "ZRCore/ZRLocalization.h"
+#include "ZRCore/ZRLog.h"
+#include "ZRCore/ZRPropertyList.h"
+#include "ZRCoreUI/ZRAlertPresenter.h"
+#include "ZRCoreUI/ZRMessageCenter.h"
+#include "ui/import/ImportFromFileParser.h"
+#include "ui/util/ZRIntakeEngine.h"
+#include "ui/util/ZRURLString.h"
+#include "ui/warnings/SiteWarningView.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QMimeDatabase>
+#include <QStringDecoder>
+
+namespace {
+// What the content is, by type and size only: pasted text may be private.
+QString describe(const QMimeData* pasteboard)
+{
+    QStringList types;
+    for (const QString& format : pasteboard->formats())
+        types.append(format + QStringLiteral(" (") + QString::number(pasteboard->data(format).size()) + QStringLiteral(" bytes)"));
+    return types.isEmpty() ? QStringLiteral("an empty pasteboard") : types.join(QStringLiteral(", "));
+}
+
+bool isHLSPlaylist(const QUrl& url)
+{
+    return ZRVideoQuality::formatFromString(QFileInfo(url.path()).suffix()) == ZRVideoQuality::Format::HLS;
+}
+
+QString urlList(const QList<QUrl>& urls)
+{
+    QStringList strings;
+    for (const QUrl& url : urls)
+        strings.append(url.toString());
+    return QStringLiteral("[") + strings.join(QStringLiteral(", ")) + QStringLiteral("]");
+}
+
+// The encoding its byte-order mark names, else UTF-8, else an older single-byte text.
+QString decodedText(const QByteArray& data)
+{
+    QStringDecoder decoder(QStringConverter::encodingForData(data).value_or(QStringConverter::Utf8));
+    const QString text = decoder.decode(data);
+    return decoder.hasError() ? QString::fromLatin1(data) : text;
+}
+} // namespace
+
+bool ZRDragOperationProcessor::handlePasteboardContent(const QMimeData* pasteboard) const
+{
+    if (!pasteboard)
+        return false;
+    ZRLog(QStringLiteral("Processing ") + describe(pasteboard));
+    const std::optional<QList<QUrl>> urls = extractURLs(pasteboard);
+    if (urls && !urls->isEmpty()) {
+        ZRLog(QStringLiteral("Found ") + QString::number(urls->size()) + QStringLiteral(" URLs: ") + urlList(*urls));
+        return processURLs(*urls);
+    }
+    const QStringList formats = pasteboard->formats();
+    ZRLog(QStringLiteral("Found nothing. ") + (formats.isEmpty() ? QStringLiteral("nil") : formats.join(QStringLiteral(", "))));
+    for (const QString& format : formats)
+        ZRLog(QStringLiteral("\t") + format + QStringLiteral(": ") + QString::number(pasteboard->data(format).size())
+            + QStringLiteral(" bytes"));
+    return false;
+}
+
+std::optional<QList<QUrl>> ZRDragOperationProcessor::extractURLs(const QMimeData* pasteboard) const
+{
+    const std::optional<QString> string = pasteboard->hasText() ? std::optional<QString>(pasteboard->text()) : std::nullopt;
+    const QList<QUrl> pasteboardURLs = pasteboard->urls();
+    const std::optional<QUrl> url = pasteboardURLs.isEmpty() ? std::nullopt : std::optional<QUrl>(pasteboardURLs.constFirst());
+
+    QList<QUrl> result;
+    if (url && (!url->isLocalFile() || isHLSPlaylist(*url))) {
+        // A local playlist is a link the engine streams from, not a file to read.
+        if (const std::optional<QUrl> link = urlFromString(url->toString(QUrl::FullyEncoded)))
+            result.append(*link);
+    } else if (url) {
+        if (const std::optional<QList<QUrl>> found = urlsInFile(url->toLocalFile()))
+            result = *found;
+    } else if (string) {
+        result = urlsInString(*string);
+    } else {
+        return std::nullopt;
+    }
+    return result.isEmpty() ? std::nullopt : std::optional<QList<QUrl>>(result);
+}
+
+std::optional<QList<QUrl>> ZRDragOperationProcessor::urlsInFile(const QString& path) const
+{
+    if (path.endsWith(QLatin1String(".webloc"))) {
+        const std::optional<QUrl> link = _urlInWebLoc(path);
+        return link ? std::optional<QList<QUrl>>({ *link }) : std::nullopt;
+    }
+    const QString extension = QFileInfo(path).suffix().toLower();
+    if (extension == QLatin1String("csv") || extension == QLatin1String("xml")) {
+        queueImportFile(path);
+        return std::nullopt;
+    }
+    return urlsInText(path);
+}
+
+std::optional<QUrl> ZRDragOperationProcessor::_urlInWebLoc(const QString& path) const
+{
+    ZRPropertyList::Limits limits;
+    limits.maxInputSize = maximumWebLocationFileSize;
+    const ZRPropertyList::Result plist = ZRPropertyList::readFile(path, limits);
+    QString error = plist.error;
+    if (plist.ok() && plist.value.typeId() != QMetaType::QVariantMap)
+        error = QStringLiteral("The data isn’t in the correct format.");
+    if (!error.isEmpty()) {
+        ZRLog(QStringLiteral("Can't process ") + QUrl::fromLocalFile(path).toString() + QStringLiteral(" due to ") + error);
+        return std::nullopt;
+    }
+    const QVariant link = plist.value.toMap().value(QStringLiteral("URL"));
+    if (link.typeId() != QMetaType::QString)
+        return std::nullopt;
+    return urlFromString(link.toString());
+}
+
+void ZRDragOperationProcessor::queueImportFile(const QString& path) const
+{
+    const QUrl fileURL = QUrl::fromLocalFile(path);
+    const ImportFromFileViewController::Parser::Result parsed = ImportFromFileViewController::Parser(fileURL).parse();
+    if (!parsed.ok()) {
+        ZRLog(QStringLiteral("Ignoring ") + fileURL.toString() + QStringLiteral(" due to error: ") + parsed.error);
+        return;
+    }
+    QList<ZRDownloader*> downloads;
+    for (const ImportFromFileViewController::URLToImport& record : parsed.records)
+        if (std::unique_ptr<ZRDownloader> downloader = record.preparedDownloader())
+            downloads.append(downloader.release());
+    ZRIntakeEngine::shared().addDownloaders(downloads);
+}
+
+QList<QUrl> ZRDragOperationProcessor::urlsInText(const QString& path) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maximumTextFileSize)
+        return {};
+    const QByteArray data = file.read(maximumTextFileSize);
+    if (!QMimeDatabase().mimeTypeForFileNameAndData(path, data).inherits(QStringLiteral("text/plain")))
+        return {};
+    return allURLs(decodedText(data));
+}
+
+QList<QUrl> ZRDragOperationProcessor::urlsInString(QString string) const
+{
+    // A list pasted with a bullet or a symbol first: what comes before the first link is dropped.
+    if (!string.isEmpty() && string.front().unicode() > 0x7F) {
+        const qsizetype start = string.indexOf(QLatin1String("http"));
+        if (start >= 0)
+            string = string.mid(start);
+    }
+    return allURLs(string);
+}
+
+bool ZRDragOperationProcessor::processURLs(const QList<QUrl>& urls) const
+{
+    if (ZRMessageCenter::shared().isSeveralUpdatesBehind()) {
+        showOutdatedBuildAlert();
+        return false;
+    }
+    if (urls.isEmpty())
+        return false;
+    ZRPreferences::shared().perform([] { PTPreferences::dropZoneDidProcessAnyContent.set(true); }, true);
+    // The warning may ask the user something; the links are on their way before it does.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [urls] { SiteWarningView::showIfNecessary(urls); },
+        Qt::QueuedConnection);
+    ZRIntakeEngine::shared().processLinks(urls);
+    return true;
+}
+
+QString ZRDragOperationProcessor::productWebPage() { return QStringLiteral("https://www.maroveld.com/trovik"); }
+
+void ZRDragOperationProcessor::showOutdatedBuildAlert() const
+{
+    ZRAlert alert;
+    alert.messageText = Localized("You are several updates behind - please, update Trovik first.");
+    alert.informativeText = Localized("Please, keep Trovik updated - each update brings support for many new websites and "
+                                      "improves support for existing ones. If you cannot update for any reason, please "
+                                      "redownload Trovik from its webpage (%1). If you have any questions, don't hesitate to "
+                                      "contact us using the in-app support dialog accessible via the Support button in the "
+                                      "bottom-right corner of the main window.")
+                                .arg(productWebPage());
+    // Every build of ours checks its own update feed, so the update button is always offered.
+    alert.buttons.append(Localized("Update"));
+    alert.addCancelButton();
+    if (ZRAlertPresenter::shared().runModal(alert).response == ZRAlertFirstButtonReturn)
+        HVUpdateProvider::shared().checkForUpdates(true);
+}
