@@ -14,17 +14,11 @@
 #include <QMimeDatabase>
 
 namespace {
-const QString partialSuffix = QStringLiteral(".part");
 constexpr qint64 progressIntervalMs = 250;
 
 ZRVideoQuality::Format formatOfPath(const QString& path)
 {
     return ZRVideoQuality::formatFromString(QFileInfo(path).suffix());
-}
-
-ZRError destinationError(const QString& folder)
-{
-    return { ZRError::ErrorType::DestinationUnavailable, Localized("The destination folder %1 is unavailable.").arg(folder) };
 }
 
 // Streams and manifests are other kinds' work, not a file to fetch as it is.
@@ -112,11 +106,6 @@ void HTTPDirectDownloader::setServerHints(const QString& suggestedFileName, cons
     m_contentType = contentType;
 }
 
-QString HTTPDirectDownloader::partialFilePath() const
-{
-    return fileURL().isEmpty() ? QString() : fileURL().toLocalFile() + partialSuffix;
-}
-
 void HTTPDirectDownloader::discardPartialData()
 {
     suspendTransfer();
@@ -142,38 +131,6 @@ QString HTTPDirectDownloader::displayTitle() const
     const QString name = m_suggestedFileName.isEmpty() ? url().fileName(QUrl::FullyDecoded) : m_suggestedFileName;
     const QString base = QFileInfo(name).completeBaseName();
     return base.isEmpty() ? url().host() : base;
-}
-
-std::optional<ZRError> HTTPDirectDownloader::chooseTarget()
-{
-    const QString folder = destinationFolder();
-    const QFileInfo folderInfo(folder);
-    if (folder.isEmpty() || !folderInfo.isDir() || !folderInfo.isWritable())
-        return destinationError(folder);
-
-    // A target chosen earlier is kept while its partial file is there, so the download continues.
-    if (!fileURL().isEmpty() && QFileInfo(fileURL().toLocalFile()).absolutePath() == folderInfo.absoluteFilePath()
-        && (QFile::exists(partialFilePath()) || !QFile::exists(fileURL().toLocalFile())))
-        return std::nullopt;
-
-    ZRFileNameValues values;
-    values.title = displayTitle();
-    values.url = url();
-    values.date = QDateTime::currentDateTime();
-    values.extension = fileNamePathExtension();
-    if (selectedQuality())
-        values.qualityDescription = selectedQuality()->qualityDescription();
-    if (const std::optional<Metadata::PlaylistInformation> playlist = metadata().playlistInformation) {
-        values.playlistIndex = playlist->index;
-        values.playlistTitle = playlist->title.value_or(QString());
-    }
-    const QString fileName = ZRFileNameBuilder::fileName(ZREnginePreferences::fileNameFormat(), values);
-    const QString target = ZRFileNameBuilder::uniqueTargetPath(folderInfo.absoluteFilePath(), fileName);
-    // Whatever the name builder made of a title, the file stays inside its folder.
-    if (QFileInfo(target).absolutePath() != folderInfo.absoluteFilePath())
-        return ZRError { ZRError::ErrorType::Unknown, Localized("The file name \"%1\" cannot be used.").arg(fileName) };
-    setFileURL(QUrl::fromLocalFile(target));
-    return std::nullopt;
 }
 
 void HTTPDirectDownloader::beginTransfer()
@@ -269,8 +226,10 @@ void HTTPDirectDownloader::transferFinished(const ZRHTTPTransfer::Result& result
         // What a retry may continue stays; the rest is not worth keeping.
         if (!error->isRetryable() && !ZREnginePreferences::keepsFilesOfFailedDownloads.get())
             discardPartialData();
+        finish(error);
+        return;
     }
-    finish(error);
+    transferCompleted();
 }
 
 std::optional<ZRError> HTTPDirectDownloader::moveIntoPlace()

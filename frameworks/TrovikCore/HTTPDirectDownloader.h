@@ -28,7 +28,6 @@ public:
 
     // What a probe of the link found out; used for the title and the file's extension.
     void setServerHints(const QString& suggestedFileName, const QString& contentType);
-    QString partialFilePath() const;
 
 protected:
     void prepareDownload(const std::optional<ZRVideoQuality>& previousSelection) override;
@@ -36,10 +35,9 @@ protected:
     void suspendTransfer() override;
     void writeJson(QJsonObject& object) const override;
     void readJson(const QJsonObject& object) override;
+    QString displayTitle() const override;
 
 private:
-    QString displayTitle() const;
-    std::optional<ZRError> chooseTarget();
     void transferProgressed(qint64 received, qint64 total);
     void transferFinished(const ZRHTTPTransfer::Result& result);
     std::optional<ZRError> moveIntoPlace();

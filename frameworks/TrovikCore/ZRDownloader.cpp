@@ -1,7 +1,10 @@
 #include "TrovikCore/ZRDownloader.h"
 
 #include "TrovikCore/HTTPDirectDownloader.h"
+#include "TrovikCore/ZRDownloadCompletion.h"
 #include "TrovikCore/ZREnginePreferences.h"
+#include "TrovikCore/ZRFileNameBuilder.h"
+#include "TrovikCore/ZRSubtitleSelector.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCore/ZRLog.h"
 
@@ -125,8 +128,8 @@ ZRDownloader::ZRDownloader(const QUrl& url, const ZRDownloadQualities& qualities
     : QObject(parent)
     , m_uuid(QUuid::createUuid().toString(QUuid::WithoutBraces))
     , m_url(url)
-    , m_qualities(qualities)
 {
+    setQualities(qualities);
     if (!m_qualities.videoQualities.isEmpty())
         m_selectedQuality = *std::max_element(m_qualities.videoQualities.cbegin(), m_qualities.videoQualities.cend());
 }
@@ -205,7 +208,8 @@ void ZRDownloader::start()
 
 void ZRDownloader::pause()
 {
-    if (m_state != State::Downloading && m_state != State::Postprocessing)
+    // A conversion under way cannot wait halfway; it finishes or is stopped.
+    if (m_state != State::Downloading)
         return;
     setState(State::Paused);
     suspendTransfer();
@@ -221,6 +225,7 @@ void ZRDownloader::stop()
 {
     if (!isRunning())
         return;
+    delete m_completion;
     suspendTransfer();
     finish(ZRError { ZRError::ErrorType::Cancelled, Localized("The download was cancelled.") });
 }
@@ -269,6 +274,113 @@ void ZRDownloader::setState(State state)
     Q_EMIT stateChanged(m_state);
 }
 
+void ZRDownloader::setQualities(const ZRDownloadQualities& qualities)
+{
+    m_qualities = qualities;
+    m_qualities.subtitleQualities = ZRSubtitleSelector::markEnabled(m_qualities.subtitleQualities, ZRSubtitleSelector::currentSettings());
+    if (!m_selectedSubtitleQuality)
+        m_selectedSubtitleQuality = ZRSubtitleSelector::initialSelection(m_qualities.subtitleQualities);
+}
+
+QList<ZRSubtitleQuality> ZRDownloader::subtitlesToDownload() const
+{
+    return ZRSubtitleSelector::tracksToDownload(m_qualities.subtitleQualities, m_selectedSubtitleQuality,
+        ZRSubtitleSelector::currentSettings());
+}
+
+ZRPostprocessingPreference ZRDownloader::effectivePostprocessing() const
+{
+    if (m_postprocessingOption == PostProcessingOption::AsSetInSettings)
+        return ZREnginePreferences::postprocessingPreference.get();
+    return static_cast<ZRPostprocessingPreference>(int(m_postprocessingOption) - 1);
+}
+
+void ZRDownloader::transferCompleted()
+{
+    if (m_state != State::Downloading)
+        return;
+    ZRDownloadCompletion::Request request;
+    request.postprocessing.filePath = m_fileURL.toLocalFile();
+    request.postprocessing.operation = effectivePostprocessing();
+    request.postprocessing.remuxToMP4 = remuxesToMP4() && !ZREnginePreferences::disableHLSAndDASHPostprocessing.get();
+    request.postprocessing.title = m_metadata.title.value_or(QString());
+    request.postprocessing.pageURL = m_refererURL.value_or(m_url);
+    request.postprocessing.sourceURL = m_selectedQuality && m_selectedQuality->url.isValid() ? m_selectedQuality->url : m_url;
+    request.subtitles = subtitlesToDownload();
+    if (m_refererURL)
+        request.referer = m_refererURL->toString(QUrl::FullyEncoded).toUtf8();
+    request.keepOriginalSubtitlesFormat = ZREnginePreferences::keepOriginalSubtitlesFormat.get();
+    if (!ZRDownloadCompletion::hasWork(request)) {
+        finish();
+        return;
+    }
+    m_completion = new ZRDownloadCompletion(this);
+    connect(m_completion, &ZRDownloadCompletion::postprocessingStarted, this, [this] {
+        setState(State::Postprocessing);
+        setProgress({ 0, Localized("Converting…") }, m_sizeInformation);
+    });
+    connect(m_completion, &ZRDownloadCompletion::progress, this, [this](double fraction) {
+        setProgress({ fraction, Localized("Converting… %1%").arg(int(fraction * 100)) }, m_sizeInformation);
+    });
+    connect(m_completion, &ZRDownloadCompletion::finished, this, [this](const QString& filePath, const std::optional<ZRError>& error) {
+        m_completion->deleteLater();
+        if (!filePath.isEmpty())
+            m_fileURL = QUrl::fromLocalFile(filePath);
+        if (!error)
+            setProgress({ 1.0, m_progress.text }, m_sizeInformation);
+        finish(error);
+    });
+    m_completion->start(request);
+}
+
+QString ZRDownloader::displayTitle() const
+{
+    if (m_metadata.title && !m_metadata.title->isEmpty())
+        return *m_metadata.title;
+    const QString base = QFileInfo(m_url.fileName(QUrl::FullyDecoded)).completeBaseName();
+    return base.isEmpty() ? m_url.host() : base;
+}
+
+QString ZRDownloader::partialFilePath() const
+{
+    return m_fileURL.isEmpty() ? QString() : m_fileURL.toLocalFile() + QStringLiteral(".part");
+}
+
+std::optional<ZRError> ZRDownloader::chooseTarget()
+{
+    const QString folder = destinationFolder();
+    const QFileInfo folderInfo(folder);
+    if (folder.isEmpty() || !folderInfo.isDir() || !folderInfo.isWritable())
+        return ZRError { ZRError::ErrorType::DestinationUnavailable, Localized("The destination folder %1 is unavailable.").arg(folder) };
+
+    // A target chosen earlier is kept while its partial file is there, so the download continues.
+    if (!m_fileURL.isEmpty() && QFileInfo(m_fileURL.toLocalFile()).absolutePath() == folderInfo.absoluteFilePath()
+        && (QFile::exists(partialFilePath()) || !QFile::exists(m_fileURL.toLocalFile())))
+        return std::nullopt;
+
+    ZRFileNameValues values;
+    values.title = displayTitle();
+    values.url = m_refererURL.value_or(m_url);
+    values.date = QDateTime::currentDateTime();
+    values.extension = fileNamePathExtension();
+    if (m_selectedQuality)
+        values.qualityDescription = m_selectedQuality->qualityDescription();
+    if (const std::optional<Metadata::PlaylistInformation> playlist = m_metadata.playlistInformation) {
+        values.playlistIndex = playlist->index;
+        values.playlistCount = playlist->count;
+        values.playlistTitle = playlist->title.value_or(QString());
+    }
+    if (m_metadata.duration)
+        values.duration = *m_metadata.duration;
+    const QString fileName = ZRFileNameBuilder::fileName(ZREnginePreferences::fileNameFormat(), values);
+    const QString target = ZRFileNameBuilder::uniqueTargetPath(folderInfo.absoluteFilePath(), fileName);
+    // Whatever the name builder made of a title, the file stays inside its folder.
+    if (QFileInfo(target).absolutePath() != folderInfo.absoluteFilePath())
+        return ZRError { ZRError::ErrorType::Unknown, Localized("The file name \"%1\" cannot be used.").arg(fileName) };
+    m_fileURL = QUrl::fromLocalFile(target);
+    return std::nullopt;
+}
+
 void ZRDownloader::setProgress(const Progress& progress, const SizeInformation& size)
 {
     m_sizeInformation = size;
@@ -313,6 +425,13 @@ QJsonObject ZRDownloader::toJson() const
         object.insert(QStringLiteral("error"), m_error->toJson());
     if (m_selectedQuality)
         object.insert(QStringLiteral("selectedQuality"), m_selectedQuality->toJson());
+    QJsonArray subtitles;
+    for (const ZRSubtitleQuality& track : m_qualities.subtitleQualities)
+        subtitles.append(track.toJson());
+    if (!subtitles.isEmpty())
+        object.insert(QStringLiteral("subtitleQualities"), subtitles);
+    if (m_selectedSubtitleQuality)
+        object.insert(QStringLiteral("selectedSubtitleQuality"), m_selectedSubtitleQuality->toJson());
     if (!m_fileURL.isEmpty())
         object.insert(QStringLiteral("fileURL"), m_fileURL.toString(QUrl::FullyEncoded));
     if (m_customDestinationFolderURL)
@@ -334,6 +453,9 @@ ZRDownloader* ZRDownloader::fromJson(const QJsonObject& object, QObject* parent)
     for (const QJsonValue& value : object.value(QStringLiteral("qualities")).toArray())
         if (const std::optional<ZRVideoQuality> quality = ZRVideoQuality::fromJson(value.toObject()))
             qualities.videoQualities.append(*quality);
+    for (const QJsonValue& value : object.value(QStringLiteral("subtitleQualities")).toArray())
+        if (const std::optional<ZRSubtitleQuality> track = ZRSubtitleQuality::fromJson(value.toObject()))
+            qualities.subtitleQualities.append(*track);
     ZRDownloader* downloader = kind->make(*url, qualities, parent);
     if (downloader)
         downloader->restore(object);
@@ -351,6 +473,7 @@ void ZRDownloader::restore(const QJsonObject& object)
     if (const std::optional<QUrl> file = optionalURL(object.value(QStringLiteral("fileURL"))); file && file->isLocalFile())
         m_fileURL = *file;
     m_customDestinationFolderURL = optionalURL(object.value(QStringLiteral("customDestination")));
+    m_selectedSubtitleQuality = ZRSubtitleQuality::fromJson(object.value(QStringLiteral("selectedSubtitleQuality")).toObject());
     m_postprocessingOption = enumValue(object.value(QStringLiteral("postprocessingOption")), PostProcessingOption::CustomScript)
                                  .value_or(PostProcessingOption::AsSetInSettings);
     m_priority = enumValue(object.value(QStringLiteral("priority")), Priority::High).value_or(Priority::Normal);

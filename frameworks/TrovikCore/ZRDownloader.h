@@ -3,15 +3,20 @@
 #include "TrovikCore/ZRDownloadQualities.h"
 #include "TrovikCore/ZRDownloaderClass.h"
 #include "TrovikCore/ZRDownloaderMetadata.h"
+#include "TrovikCore/ZREngineValues.h"
 #include "TrovikCore/ZRError.h"
 
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <optional>
+
+class ZRDownloadCompletion;
 
 // One entry of the download queue. Subclasses fetch the bytes; this class keeps the state
 // machine, so every kind goes through the same states and emits the same signals.
@@ -98,6 +103,11 @@ public:
     std::optional<ZRVideoQuality> selectedQuality() const { return m_selectedQuality; }
     void setSelectedQuality(const std::optional<ZRVideoQuality>& quality) { m_selectedQuality = quality; }
     std::optional<ZRVideoQuality> qualityForQuickLook() const { return m_selectedQuality; }
+    // The one track of the selected-track subtitle mode.
+    std::optional<ZRSubtitleQuality> selectedSubtitleQuality() const { return m_selectedSubtitleQuality; }
+    void setSelectedSubtitleQuality(const std::optional<ZRSubtitleQuality>& track) { m_selectedSubtitleQuality = track; }
+    // The tracks the download will save beside its file, by the subtitle settings.
+    QList<ZRSubtitleQuality> subtitlesToDownload() const;
 
     // Where the file is (or will be once complete); empty until known.
     QUrl fileURL() const { return m_fileURL; }
@@ -107,6 +117,10 @@ public:
 
     PostProcessingOption postprocessingOption() const { return m_postprocessingOption; }
     void setPostprocessingOption(PostProcessingOption option) { m_postprocessingOption = option; }
+    // The download's own option, or the setting when it follows the setting.
+    ZRPostprocessingPreference effectivePostprocessing() const;
+    // Joined streams become an MP4 after downloading even without postprocessing.
+    virtual bool remuxesToMP4() const { return false; }
     std::optional<QUrl> customDestinationFolderURL() const { return m_customDestinationFolderURL; }
     void setCustomDestinationFolderURL(const std::optional<QUrl>& folder) { m_customDestinationFolderURL = folder; }
     // The custom destination, else the download folder of the settings.
@@ -128,6 +142,15 @@ public:
     void cancelPreparation();
     // Called when the queue lets go of an unfinished download.
     virtual void discardPartialData() {}
+
+    // Exports of what the download knows; each reports an error as a value.
+    void writeThumbnailJPEG(const QString& filePath, std::function<void(const std::optional<ZRError>&)> completion);
+    std::optional<ZRError> writeMetadataJSON(const QString& filePath) const;
+    void downloadSubtitlesToFile(const ZRSubtitleQuality& track, const QString& filePath,
+        std::function<void(const std::optional<ZRError>&)> completion);
+
+    // Where the bytes go until complete: "<target>.part"; empty until a target is chosen.
+    QString partialFilePath() const;
 
     // The saved form; fromJson makes the kind named in it.
     QJsonObject toJson() const;
@@ -156,9 +179,15 @@ protected:
     void setState(State state);
     void setProgress(const Progress& progress, const SizeInformation& size);
     void setFileURL(const QUrl& fileURL) { m_fileURL = fileURL; }
-    void setQualities(const ZRDownloadQualities& qualities) { m_qualities = qualities; }
+    void setQualities(const ZRDownloadQualities& qualities);
     // Ends the download; no error means the file is complete at fileURL().
     void finish(const std::optional<ZRError>& error = std::nullopt);
+    // The bytes are complete at fileURL(): saves subtitles, postprocesses (state 5), then finishes.
+    void transferCompleted();
+    // The title files are named after.
+    virtual QString displayTitle() const;
+    // Picks fileURL() in the destination folder, keeping an earlier one whose partial file is there.
+    std::optional<ZRError> chooseTarget();
 
 private:
     void enterDownloading();
@@ -174,6 +203,8 @@ private:
     Metadata m_metadata;
     ZRDownloadQualities m_qualities;
     std::optional<ZRVideoQuality> m_selectedQuality;
+    std::optional<ZRSubtitleQuality> m_selectedSubtitleQuality;
+    QPointer<ZRDownloadCompletion> m_completion;
     QUrl m_fileURL;
     PostProcessingOption m_postprocessingOption = PostProcessingOption::AsSetInSettings;
     std::optional<QUrl> m_customDestinationFolderURL;

@@ -3,6 +3,7 @@
 #include "TrovikCore/ZRFileNameBuilder.h"
 #include "ZRCore/ZRStandardLocations.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 
 namespace {
@@ -10,6 +11,7 @@ const QString downloadFolderKey = QStringLiteral("downloadFolderURL");
 const QString fileNameFormatKey = QStringLiteral("fileNameFormat");
 const QString proxyKey = QStringLiteral("proxy");
 const QString customSizeLimitKey = QStringLiteral("customSizeLimit");
+const QString automaticSubtitleSelectionTitlesKey = QStringLiteral("automaticSubtitleSelectionTitles");
 
 struct SizeRecord {
     QSize size;
@@ -83,6 +85,24 @@ QSize ZREnginePreferences::customSizeLimit(const ZRPreferences& store)
 void ZREnginePreferences::setCustomSizeLimit(const QSize& size, ZRPreferences& store)
 {
     store.encode(std::optional<SizeRecord>(SizeRecord { size }), customSizeLimitKey);
+}
+
+QStringList ZREnginePreferences::automaticSubtitleSelectionTitles(const ZRPreferences& store)
+{
+    const std::optional<QString> stored = store.string(automaticSubtitleSelectionTitlesKey);
+    if (!stored)
+        return {};
+    QStringList titles;
+    for (const QJsonValue& title : QJsonDocument::fromJson(stored->toUtf8()).array())
+        if (title.isString())
+            titles.append(title.toString());
+    return titles;
+}
+
+void ZREnginePreferences::setAutomaticSubtitleSelectionTitles(const QStringList& titles, ZRPreferences& store)
+{
+    store.setString(automaticSubtitleSelectionTitlesKey,
+        QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(titles)).toJson(QJsonDocument::Compact)));
 }
 
 QVariantMap ZREnginePreferences::corePreferencesDictionaryRepresentation(const ZRPreferences& store)

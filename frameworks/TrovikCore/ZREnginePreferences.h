@@ -6,6 +6,7 @@
 #include "ZRCore/ZRPreferences.h"
 
 #include <QSize>
+#include <QStringList>
 #include <QUrl>
 #include <QVariantMap>
 #include <optional>
@@ -53,7 +54,7 @@ public:
     static inline const ZRPreference<bool> runInAutomatedMode { "runInAutomatedMode", false };
     static inline const ZRPreference<bool> sabrUsesInitialWebResponse { "sabrUsesInitialWebResponse", false };
     static inline const ZRPreference<bool> skipDuplicateDownloads { "skipDuplicateDownloads", false };
-    static inline const ZRPreference<ZRSubtitleDownloadMode> subtitleDownloadMode { "subtitleDownloadMode", ZRSubtitleDownloadMode::Automatic };
+    static inline const ZRPreference<ZRSubtitleDownloadMode> subtitleDownloadMode { "subtitleDownloadMode", ZRSubtitleDownloadMode::SelectedTrack };
     static inline const ZRPreference<bool> usesNativeM3U8Downloads { "usesNativeM3U8Downloads", true };
     static inline const ZRPreference<bool> usesTSForLiveStreams { "usesTSForLiveStreams", true };
 
@@ -73,6 +74,16 @@ public:
     static inline const ZRPreference<bool> automaticallyOpenUnsupportedLinksInUGE { "automaticallyOpenUnsupportedLinksInUGE", false };
     static inline const ZRPreference<bool> sendAnonymousStatistics { "sendAnonymousStatistics", false };
     static inline const ZRPreference<bool> informedAboutLittleSnitchAndHandsOff { "informedAboutLittleSnitchAndHandsOff", false };
+
+    // Postprocessing hand-offs: the user's script (option 4) and the conversion program with
+    // its preset file (option 3). The conversion program counts as not installed while unset.
+    static inline const ZRPreference<std::optional<QString>> customPostprocessingScriptPath { "customPostprocessingScriptPath", std::nullopt };
+    static inline const ZRPreference<std::optional<QString>> vantileApplicationPath { "vantileApplicationPath", std::nullopt };
+    static inline const ZRPreference<std::optional<QString>> vantilePreset { "vantilePreset", std::nullopt };
+
+    // Track titles whose subtitles every download gets in the by-title subtitle mode.
+    static QStringList automaticSubtitleSelectionTitles(const ZRPreferences& store = ZRPreferences::shared());
+    static void setAutomaticSubtitleSelectionTitles(const QStringList& titles, ZRPreferences& store = ZRPreferences::shared());
 
     // The engine's settings for diagnostics, by property name.
     static QVariantMap corePreferencesDictionaryRepresentation(const ZRPreferences& store = ZRPreferences::shared());

@@ -17,7 +17,7 @@ QString description(ZRQualitySelectionPreference value)
     switch (value) {
     case ZRQualitySelectionPreference::Best: return QStringLiteral("best");
     case ZRQualitySelectionPreference::Ask: return QStringLiteral("ask");
-    case ZRQualitySelectionPreference::Worst: return QStringLiteral("worst");
+    case ZRQualitySelectionPreference::CustomSizeLimit: return QStringLiteral("customSizeLimit");
     default: return QStringLiteral("%1p").arg(int(value));
     }
 }

@@ -21,8 +21,8 @@ enum class ZRQualitySelectionPreference : qint16 {
     SD360 = 360,
     SD240 = 240,
     SD144 = 144,
-    Ask = -1,           // show the quality menu before starting
-    Worst = -2,
+    Ask = -1,           // the best one, held for the user to confirm when there is a choice
+    CustomSizeLimit = -2, // the best one within customSizeLimit
 };
 
 enum class AudioFormatPreference : qint8 {
@@ -32,8 +32,8 @@ enum class AudioFormatPreference : qint8 {
 };
 
 enum class ZRSubtitleDownloadMode : qint8 {
-    Automatic = 0,
-    Manual = 1,
+    SelectedTrack = 0,  // each download gets the one track chosen for it
+    ByTitle = 1,        // every track whose title is in automaticSubtitleSelectionTitles
 };
 
 // The texts the settings summary prints for these values.

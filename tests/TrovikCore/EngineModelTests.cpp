@@ -32,7 +32,7 @@ TEST(EngineModel, RawValuesAreStable)
     const ZRQualitySelectionPreference preferences[] = { ZRQualitySelectionPreference::Best, ZRQualitySelectionPreference::UHD4K,
         ZRQualitySelectionPreference::FullHD, ZRQualitySelectionPreference::HD, ZRQualitySelectionPreference::SD480,
         ZRQualitySelectionPreference::SD360, ZRQualitySelectionPreference::SD240, ZRQualitySelectionPreference::SD144,
-        ZRQualitySelectionPreference::Ask, ZRQualitySelectionPreference::Worst };
+        ZRQualitySelectionPreference::Ask, ZRQualitySelectionPreference::CustomSizeLimit };
     for (size_t i = 0; i < std::size(qualities); ++i)
         EXPECT_EQ(int(preferences[i]), qualities[i]);
     EXPECT_EQ(int(AudioFormatPreference::SourceFormat), 2);

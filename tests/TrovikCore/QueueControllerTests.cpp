@@ -226,7 +226,8 @@ TEST_F(QueueControllerTest, UnfinishedDownloadsSurviveANewControllerAndContinue)
     ZRDownloader::Metadata metadata;
     metadata.title = QStringLiteral("Long one");
     longOne->setMetadata(metadata);
-    longOne->setPostprocessingOption(ZRDownloader::PostProcessingOption::MP4);
+    // Not the default, so the saved form must carry it; no conversion, since the bytes are no real video.
+    longOne->setPostprocessingOption(ZRDownloader::PostProcessingOption::None);
     controller->addDownloaders({ longOne });
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(longOne->partialFilePath()).size() > 32 * 1024; }, 10000));
     longOne->pause();
@@ -246,7 +247,7 @@ TEST_F(QueueControllerTest, UnfinishedDownloadsSurviveANewControllerAndContinue)
     EXPECT_EQ(restored->uuid(), uuid);
     EXPECT_EQ(restored->url(), server.url(QStringLiteral("/long.mp4")));
     EXPECT_EQ(restored->metadata().title, QStringLiteral("Long one"));
-    EXPECT_EQ(restored->postprocessingOption(), ZRDownloader::PostProcessingOption::MP4);
+    EXPECT_EQ(restored->postprocessingOption(), ZRDownloader::PostProcessingOption::None);
     EXPECT_EQ(restored->state(), State::Paused);
 
     restored->resume();

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+class QNetworkAccessManager;
+
+// One small resource fetched whole into memory: a page, a playlist, a subtitle track, an
+// image. Bodies beyond the limit are refused rather than cut, so no half page is parsed.
+struct ZRResourceFetchResult {
+    bool ok = false;
+    int httpStatus = 0;
+    QUrl finalURL;
+    QString contentType;   // lower case, without parameters
+    QByteArray body;
+    QString errorMessage;
+};
+
+namespace ZRResourceFetch {
+constexpr qint64 defaultLimit = 16 * 1024 * 1024;
+// Calls `completion` once on the GUI thread unless `context` goes away first.
+void fetch(QNetworkAccessManager* network, const QUrl& url, const QByteArray& referer, const QObject* context,
+    std::function<void(const ZRResourceFetchResult&)> completion, qint64 limit = defaultLimit);
+}
