@@ -1,0 +1,188 @@
+#include "ZRApplicationPreferences.h"
+
+#include "PlomtideCore/PTFFmpegLocator.h"
+#include "PlomtideUI/PTPreferences.h"
+#include "TrovikCore/ZREnginePreferences.h"
+#include "ZRCore/ZRApplicationStateProvider.h"
+#include "ZRCore/ZRDigest.h"
+#include "ZRCore/ZRTime.h"
+
+#include <QDateTime>
+#include <QList>
+#include <functional>
+#include <type_traits>
+
+namespace {
+// Not yet kept by the engine; absent until it is.
+const ZRPreference<std::optional<QString>> vantilePreset { "vantilePreset", std::nullopt };
+const ZRPreference<std::optional<QString>> stitchingVantilePreset { "stitchingVantilePreset", std::nullopt };
+
+QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
+template <typename T>
+QString valueText(const T& value)
+{
+    if constexpr (std::is_same_v<T, bool>)
+        return boolText(value);
+    else if constexpr (std::is_enum_v<T> || std::is_integral_v<T>)
+        return QString::number(static_cast<qint64>(value));
+    else
+        return value;
+}
+
+// One row of the settings summary: a typed setting and whether it differs from its default.
+struct Option {
+    QString name;
+    std::function<bool(const ZRPreferences&)> isDefault;
+    std::function<QString(const ZRPreferences&)> value;
+};
+
+template <typename T>
+Option defaultValueOption(const char* name, const ZRPreference<T>& preference)
+{
+    return { QString::fromLatin1(name),
+        [&preference](const ZRPreferences& store) { return preference.get(store) == preference.defaultValue(); },
+        [&preference](const ZRPreferences& store) { return valueText(preference.get(store)); } };
+}
+
+Option nullableValueOption(const char* name, std::function<std::optional<QString>(const ZRPreferences&)> read)
+{
+    return { QString::fromLatin1(name), [read](const ZRPreferences& store) { return !read(store).has_value(); },
+        [read](const ZRPreferences& store) { return read(store).value_or(QStringLiteral("nil")); } };
+}
+
+template <typename T>
+std::function<std::optional<QString>(const ZRPreferences&)> optionalText(const ZRPreference<std::optional<T>>& preference)
+{
+    return [&preference](const ZRPreferences& store) -> std::optional<QString> {
+        const std::optional<T> value = preference.get(store);
+        return value ? std::optional<QString>(valueText(*value)) : std::nullopt;
+    };
+}
+
+const QList<Option>& options()
+{
+    using E = ZREnginePreferences;
+    using A = ZRApplicationPreferences;
+    static const QList<Option> table = {
+        defaultValueOption("allowAV1InMP4", E::allowAV1InMP4),
+        defaultValueOption("areChunkedDownloadsEnabled", E::areChunkedDownloadsEnabled),
+        defaultValueOption("automaticallyStartsDownloads", E::automaticallyStartsDownloads),
+        defaultValueOption("automaticallyRemoveCompletedDownloads", E::automaticallyRemoveCompletedDownloads),
+        nullableValueOption("customFFmpegPath", optionalText(PTFFmpegLocator::customFFmpegPath)),
+        defaultValueOption("disableHLSAndDASHPostprocessing", E::disableHLSAndDASHPostprocessing),
+        defaultValueOption("downloadsSubtitles", E::downloadsSubtitles),
+        defaultValueOption("downloadSubtitlesOnly", E::downloadSubtitlesOnly),
+        nullableValueOption("downloadThrottle", optionalText(E::downloadThrottle)),
+        defaultValueOption("enableSABR", E::enableSABR),
+        defaultValueOption("forceHLSAndDASHReencode", E::forceHLSAndDASHReencode),
+        defaultValueOption("interruptLiveStreamsOnLowDiskSpace", E::interruptLiveStreamsOnLowDiskSpace),
+        defaultValueOption("keepsFilesOfFailedDownloads", E::keepsFilesOfFailedDownloads),
+        defaultValueOption("keepOriginalSubtitlesFormat", E::keepOriginalSubtitlesFormat),
+        defaultValueOption("maximumNumberOfConnectionsPerDownload", E::maximumNumberOfConnectionsPerDownload),
+        defaultValueOption("maxNumberOfConcurrentDownloads", E::maxNumberOfConcurrentDownloads),
+        // The configuration's description leaves the password out.
+        nullableValueOption("proxy", [](const ZRPreferences& store) -> std::optional<QString> {
+            const auto proxy = E::proxy(store);
+            return proxy ? std::optional<QString>(proxy->description()) : std::nullopt;
+        }),
+        defaultValueOption("putComputerToSleepWhenDone", A::putComputerToSleep),
+        defaultValueOption("quitWhenDone", E::quitWhenDone),
+        defaultValueOption("runInAutomatedMode", E::runInAutomatedMode),
+        defaultValueOption("sabrUsesInitialWebResponse", E::sabrUsesInitialWebResponse),
+        defaultValueOption("showIconInDock", A::showIconInDockPreference),
+        defaultValueOption("skipDuplicateDownloads", E::skipDuplicateDownloads),
+        defaultValueOption("subtitleDownloadMode", E::subtitleDownloadMode),
+        defaultValueOption("usesNativeM3U8Downloads", E::usesNativeM3U8Downloads),
+        defaultValueOption("usesTSForLiveStreams", E::usesTSForLiveStreams),
+    };
+    return table;
+}
+
+// The last support e-mail address, with how long ago the last report went out.
+QString emailText(const ZRPreferences& store)
+{
+    const std::optional<QString> address = PTPreferences::lastEmailAddressUsed.get(store);
+    if (!address)
+        return QStringLiteral("nil");
+    const std::optional<QDateTime> sent = PTPreferences::lastReportSentDate();
+    if (!sent)
+        return *address;
+    const double elapsed = double(sent->msecsTo(QDateTime::currentDateTimeUtc())) / 1000.0;
+    const QString when = elapsed < 86400.0 ? ZRTime::timeString(elapsed, true, false, 100)
+                                           : sent->toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
+    return *address + QStringLiteral(" (") + when + QStringLiteral(")");
+}
+
+QString soundDescription(const SoundName& sound)
+{
+    const QString fileName = sound.fileName ? QStringLiteral("\"%1\"").arg(*sound.fileName) : QStringLiteral("nil");
+    return QStringLiteral("SoundName(fileName: %1, label: \"%2\")").arg(fileName, sound.label);
+}
+
+QString presetText(const ZRPreference<std::optional<QString>>& preset, const ZRPreferences& store)
+{
+    return preset.get(store).value_or(QStringLiteral("nil"));
+}
+} // namespace
+
+QString ZRApplicationPreferences::shortenedLogString(const ZRPreferences& store)
+{
+    using E = ZREnginePreferences;
+    const QString fence = QStringLiteral("```");
+    const QString digest = md5Digest(ZRBasicApplicationStateProvider::createBinaryMD5sApplicationStateItem().value);
+    const QSize sizeLimit = E::customSizeLimit(store);
+    const QStringList head = {
+        fence,
+        QStringLiteral("==================== ") + digest + QStringLiteral(" =========================="),
+        QStringLiteral("audioFormat: ") + description(E::audioFormatPreference.get(store)),
+        QStringLiteral("customSizeLimit: (width: %1, height: %2)").arg(sizeLimit.width()).arg(sizeLimit.height()),
+        QStringLiteral("fileNameFormat: ") + E::fileNameFormat(store),
+        QStringLiteral("forceMP4Downloads: ") + boolText(E::forceMP4Downloads.get(store)),
+        QStringLiteral("lastEmailAddressUsed: ") + emailText(store),
+        QStringLiteral("vantilePreset: ") + presetText(vantilePreset, store),
+        QStringLiteral("postprocessingPreference: ") + description(E::postprocessingPreference.get(store)),
+        QStringLiteral("preferMP4Downloads: ") + boolText(E::preferMP4Downloads.get(store)),
+        QStringLiteral("qualitySelectionPreference: ") + description(E::qualitySelectionPreference.get(store)),
+        QStringLiteral("sabrUsesInitialWebResponse: ") + boolText(E::sabrUsesInitialWebResponse.get(store))
+            + QStringLiteral(" @ ") + QString::number(E::sabrSeed.get(store)),
+        QStringLiteral("stitchMultiPartDownloadsWithVantile: ") + boolText(E::stitchMultiPartDownloadsWithVantile.get(store)),
+        QStringLiteral("stitchingVantilePreset: ") + presetText(stitchingVantilePreset, store),
+        QStringLiteral("-----"),
+    };
+    QStringList changed;
+    for (const Option& option : options()) {
+        if (!option.isDefault(store))
+            changed.append(option.name + QStringLiteral(": ") + option.value(store));
+    }
+    return head.join(QLatin1Char('\n')) + QLatin1Char('\n') + changed.join(QLatin1Char('\n')) + QLatin1Char('\n') + fence;
+}
+
+QVariantMap ZRApplicationPreferences::dictionaryRepresentation(const ZRPreferences& store)
+{
+    QVariantMap map = ZREnginePreferences::corePreferencesDictionaryRepresentation(store);
+    const qint64 sorting = queueSorting.get(store);
+    const std::optional<QString> ffmpeg = PTFFmpegLocator::customFFmpegPath.get(store);
+    map.insert(QStringLiteral("customFFmpegBinary"), ffmpeg.value_or(QStringLiteral("nil")));
+    map.insert(QStringLiteral("didWarnAboutNoVantilePresets"), didWarnAboutNoVantilePresets.get(store));
+    map.insert(QStringLiteral("disableGrid"), disableGrid.get(store));
+    map.insert(QStringLiteral("disableThumbnails"), disableThumbnails.get(store));
+    map.insert(QStringLiteral("lastEmailAddressUsed"), emailText(store));
+    map.insert(QStringLiteral("putComputerToSleepWhenDone"), putComputerToSleep.get(store));
+    // Only criteria 1 and 2 exist besides the default.
+    map.insert(QStringLiteral("queueSorting"), sorting == 1 || sorting == 2 ? sorting : qint64(0));
+    map.insert(QStringLiteral("queueSortingDirection"),
+        queueSortingDirection.get(store) == 1 ? QStringLiteral("descending") : QStringLiteral("ascending"));
+    map.insert(QStringLiteral("showTrovikInMenuBar"), showTrovikInMenuBar.get(store));
+    map.insert(QStringLiteral("showIconInDock"), showIconInDockPreference.get(store));
+    map.insert(QStringLiteral("soundFailureName"), soundDescription(failureSound(store)));
+    map.insert(QStringLiteral("soundSuccessfulName"), soundDescription(successfulSound(store)));
+    // The guided-extraction core keeps no options of its own yet.
+    map.insert(QStringLiteral("userGuidedExtractionOptions"), QVariantMap());
+    return map;
+}
+
+void ZRApplicationPreferences::installDictionaryRepresentation(ZRPreferences& store)
+{
+    store.setDictionaryRepresentationHook([](const ZRPreferences& self) { return dictionaryRepresentation(self); });
+}
