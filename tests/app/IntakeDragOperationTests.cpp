@@ -3,6 +3,7 @@
 #include "TestEnvironment.h"
 
 #include "PlomtideUI/PTPreferences.h"
+#include "Updating/HVUpdateProvider.h"
 #include "ZRCore/ZRLog.h"
 #include "ZRCore/ZRPreferences.h"
 #include "ZRCoreUI/ZRMessageCenter.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -189,4 +191,14 @@ TEST_F(IntakeDragOperation, TheLogNamesTypesAndSizesButNeverThePastedText)
     EXPECT_TRUE(log.contains(QStringLiteral("Found 1 URLs: [https://www.example.com/v]")));
     for (const QString& line : log.lines())
         EXPECT_FALSE(line.contains(QStringLiteral("hunter2"))) << line.toStdString();
+}
+
+TEST_F(IntakeDragOperation, UpdateInTheOutdatedBuildAlertChecksForUpdates)
+{
+    ZRMessageCenter::shared().setSeveralUpdatesBehind(true);
+    alerts.answer(ZRAlertFirstButtonReturn);
+    QSignalSpy checked(&HVUpdateProvider::shared(), &HVUpdateProvider::updateCheckFinished);
+    EXPECT_FALSE(processor.processURLs({ link("https://www.example.com/v") }));
+    EXPECT_TRUE(checked.wait(5000));
+    EXPECT_TRUE(engine.events.isEmpty());
 }
