@@ -1,9 +1,8 @@
 #include "Platform/SingleInstance.h"
-#include "ZRCore/ZRLog.h"
+#include "ZRAppDelegate.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QMainWindow>
 #include <QTimer>
 #include <cstdio>
 
@@ -48,21 +47,15 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral(TROVIK_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("trovik"));
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Trovik"));
-    window.resize(720, 480);
-    window.show();
+    ZRAppDelegate delegate;
+    delegate.launch();
 
     instance.listen();
-    QObject::connect(&instance, &Platform::SingleInstance::argumentsReceived, &window,
-        [&window](const QStringList& arguments, const QString&) {
-            ZRLog(QStringLiteral("Received %1 arguments from another launch").arg(arguments.size() - 1));
-            window.show();
-            window.raise();
-            window.activateWindow();
-        });
+    QObject::connect(&instance, &Platform::SingleInstance::argumentsReceived, &delegate,
+        &ZRAppDelegate::handleArgumentsFromAnotherLaunch);
+    delegate.openArguments(application.arguments().mid(1), QDir::currentPath());
 
     if (application.arguments().contains(QStringLiteral("--quit-after-launch")))
-        QTimer::singleShot(0, &application, &QApplication::quit);
+        QTimer::singleShot(0, &delegate, &ZRAppDelegate::terminate);
     return application.exec();
 }

@@ -1,0 +1,73 @@
+#include "ZRAppDelegate.h"
+
+#include "Platform/SystemVersion.h"
+#include "PlomtideCore/PTPrivacyPoliciesProvider.h"
+#include "TrovikCore/ZREnginePreferences.h"
+#include "ZRCore/ZRLocalization.h"
+#include "ZRCoreUI/ZRPreferencePanesWindowController.h"
+#include "ui/preferences/PTPrivacyPolicyPreferencesViewController.h"
+#include "ui/preferences/PostprocessingSettingsPane.h"
+#include "ui/preferences/ZRAdvancedPreferencesViewController.h"
+#include "ui/preferences/ZRAppearancePreferencesViewController.h"
+#include "ui/preferences/ZRBrowserExtensionsController.h"
+#include "ui/preferences/ZRExperimentalFeaturesViewController.h"
+#include "ui/preferences/ZRFilePreferencesViewController.h"
+#include "ui/preferences/ZRGeneralPreferencesViewController.h"
+#include "ui/preferences/ZRHistoryPreferencesViewController.h"
+#include "ui/preferences/ZRNetworkPreferencesViewController.h"
+#include "ui/preferences/ZRPostprocessingPreferencesViewController.h"
+#include "ui/preferences/ZRSearchEnginesViewController.h"
+#include "ui/preferences/ZRSubtitlesPreferencesViewController.h"
+#include "ui/preferences/ZRSupportedSitesViewController.h"
+#include "ui/preferences/ZRUpdatesViewController.h"
+#include "ui/preferences/custom_integrations/CustomIntegrationsPreferencesController.h"
+#include "ui/preferences/custom_integrations/ZRCustomIntegrationsPreferencesViewController.h"
+
+namespace {
+PTPrivacyPolicyRule siteStatisticsRule()
+{
+    PTPrivacyPolicyRule rule;
+    rule.title = Localized("Send Anonymous Site Statistics");
+    rule.explanation = Localized("An anonymous statistic is maintained containting data about from which sites users download "
+                                 "content. This allows us to put more focus on improving support for sites that are more "
+                                 "commonly used by Trovik's user base. During the data collection no personal information is "
+                                 "transmitted or stored.");
+    rule.isEnabled = [] { return ZREnginePreferences::sendAnonymousStatistics.get(); };
+    rule.setEnabled = [](bool enabled) {
+        ZRPreferences::shared().perform([enabled] { ZREnginePreferences::sendAnonymousStatistics.set(enabled); });
+    };
+    rule.showsInIntro = false;
+    return rule;
+}
+
+ZRPreferencePaneViewController* postprocessingPane()
+{
+    if (Platform::SystemVersion::isAtLeast(26))
+        return new PostprocessingSettingsPane;
+    return new ZRPostprocessingPreferencesViewController;
+}
+
+ZRPreferencePaneViewController* customIntegrationsPane()
+{
+    if (Platform::SystemVersion::isAtLeast(14))
+        return new CustomIntegrationsPreferencesController;
+    return new ZRCustomIntegrationsPreferencesViewController;
+}
+} // namespace
+
+void ZRAppDelegate::setupPreferences()
+{
+    if (ZRPreferencePanesWindowController::shared())
+        return;
+    PTPrivacyPoliciesProvider::setPrivacyPolicies({ PTPrivacyPolicyRule::analyticsRule(), siteStatisticsRule() });
+    // The settings window takes the panes.
+    const QList<ZRPreferencePanesWindowController::Section> sections = {
+        { new ZRGeneralPreferencesViewController, new ZRAppearancePreferencesViewController, new ZRFilePreferencesViewController,
+            new ZRHistoryPreferencesViewController, new ZRBrowserExtensionsController },
+        { postprocessingPane(), new ZRSubtitlesPreferencesViewController, new ZRNetworkPreferencesViewController },
+        { new ZRSupportedSitesViewController, customIntegrationsPane(), new ZRSearchEnginesViewController,
+            new PTPrivacyPolicyPreferencesViewController, new ZRAdvancedPreferencesViewController, new ZRUpdatesViewController,
+            new ZRExperimentalFeaturesViewController },
+    };
+    ZRPreferencePanesWindowController::createSharedController(sections);
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+#include "PlomtideUI/PTAppDelegate.h"
+#include "PlomtideUI/PTSettingsWarningProvider.h"
+#include "ZRAboutWindow/ZRAboutWindowControllerDelegate.h"
+#include "ZRCoreUI/ZRURLHandler.h"
+#include "utils/SandboxMigration.h"
+
+#include <QList>
+#include <QPointer>
+#include <QUrl>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QMimeData;
+class ZRDownloader;
+class ZRMainWindow;
+
+// The application delegate: starts the application in a fixed order, answers reopen requests
+// and guards the quit. Its concerns are split over ZRAppDelegate+*.cpp files; other parts of
+// the application reach it through sharedDelegate().
+class ZRAppDelegate : public PTAppDelegate,
+                      public PTSettingsWarningProvider,
+                      public ZRURLHandler,
+                      public ZRAboutWindowControllerDelegate {
+    Q_OBJECT
+    Q_INTERFACES(PTSettingsWarningProvider ZRAboutWindowControllerDelegate)
+public:
+    // Runs the start-up work that comes before any window: the one-time migration, the
+    // launch-time queue check and a fresh temporary folder.
+    explicit ZRAppDelegate(const SandboxMigration::Roots& migrationRoots = SandboxMigration::Roots::current(),
+        QObject* parent = nullptr);
+    ~ZRAppDelegate() override;
+
+    // Null until a delegate's main window is loaded; then that delegate while it lives.
+    static ZRAppDelegate* sharedDelegate();
+
+    // awakeFromNib(), applicationWillFinishLaunching() and applicationDidFinishLaunching(), in order.
+    void launch();
+    // Loads the main window, then publishes the delegate as the shared one.
+    void awakeFromNib();
+    void applicationWillFinishLaunching();
+    void applicationDidFinishLaunching() override;
+
+    // Both always answer true.
+    bool applicationShouldHandleReopen(bool hasVisibleWindows);
+    bool applicationOpenUntitledFile();
+    // A later launch handed its arguments over; it counts as a reopen.
+    void handleArgumentsFromAnotherLaunch(const QStringList& arguments, const QString& workingDirectory);
+
+    TerminateReply applicationShouldTerminate() override;
+    void applicationWillTerminate();
+    // A quit request from the user: asks the guards and quits the event loop when they agree.
+    void terminate();
+
+    // Builds the settings window once.
+    void setupPreferences();
+
+    ZRMainWindow* mainWindow() const;
+    // "Accessory" is the tray-only mode: no window at launch.
+    enum class ActivationPolicy { Regular, Accessory };
+    ActivationPolicy activationPolicy() const { return m_activationPolicy; }
+    // The start-up steps in the order they ran.
+    const QStringList& launchSteps() const { return m_launchSteps; }
+    // How long a quit waits for user-guided extraction to hand its links over.
+    void setGuidedExtractionWaitLimit(int milliseconds) { m_guidedExtractionWaitLimit = milliseconds; }
+
+    // Extensions, each in its own file.
+    void setupSupport();
+    QList<PTSettingsWarning> potentiallyMisconfiguredSettings() const override;
+    void setupUserNotifications();
+    void setupUIFeedbackProvider();
+    void updateMainMenuBar();
+    void registerForSettingsMenuAndTouchBarUpdates();
+    void _detectAdLock();
+    void _detectLittleSnitchOrHandsOff();
+    // Links and files named on the command line of this or a later launch.
+    void openArguments(const QStringList& arguments, const QString& workingDirectory);
+
+    // URL intake (ZRAppDelegate+URLHandling.cpp): help pages, the support scheme, import files,
+    // the application's own scheme, and everything else as links to download.
+    void handlerShouldProcessURL(const QUrl& url) override;
+    // Opened URLs and files; a ".tkci" file first in the list is imported and nothing else is read.
+    void openURLs(const QList<QUrl>& urls);
+    // The two Services on the application icon.
+    void dropURLsOnDockIcon(const QMimeData* pasteboard);
+    void dropStringOnDockIcon(const QMimeData* pasteboard);
+    // The engine asks for a link to be opened in user-guided extraction.
+    void linkFilterWindowControllerOpenLinkInUserGuidedExtraction(const QUrl& url);
+
+    // Explains a failed download by its error type (ZRAppDelegate+FailureExplanations.cpp).
+    void reportDownloaderFailure(ZRDownloader* downloader);
+
+    // Menu and button actions (ZRAppDelegate+Actions.cpp, ZRAppDelegate+QueueActions.cpp).
+    void start();
+    void pauseAllDownloaders();
+    void clearFinishedDownloads();
+    void clearInactiveDownloads();
+    void delayedStart();
+    bool isDelayedStartPending() const { return m_isDelayedStartPending; }
+    void showLoginDialogForURL();
+    void showPreferences();
+    void showMainWindow();
+    void showSupport() override;
+    void startUserGuidedExtraction();
+    void checkForUpdates(bool userInitiated = true);
+    void showAboutWindow();
+    void openEULA();
+    void openFBSite();
+    void showReleaseNotes();
+    void askForRatings();
+    // Where alerts about downloads appear: a sheet on the main window while it is visible.
+    QWidget* visibleMainWindow() const;
+    static QString acknowledgmentText();
+
+private:
+    void runStep(const QString& name, const std::function<void()>& work);
+    void _updateAppearance();
+    void showMainWindowIfDockIconShown();
+    void reopen();
+
+    bool confirmQuitWithRunningDownloads();
+    bool waitForGuidedExtraction();
+    bool confirmQuitDuringUpdate();
+
+    std::unique_ptr<ZRMainWindow> m_mainWindow;
+    ActivationPolicy m_activationPolicy = ActivationPolicy::Regular;
+    QStringList m_launchSteps;
+    int m_guidedExtractionWaitLimit = 10000;
+    bool m_isAnsweringQuitRequest = false;
+    bool m_isDelayedStartPending = false;
+};

@@ -1,0 +1,6 @@
+#include "ZRTrovikApplicationStateProvider.h"
+
+QList<ZRApplicationStateItem> ZRTrovikApplicationStateProvider::stateItems() const
+{
+    return ZRBasicApplicationStateProvider::stateItems();
+}

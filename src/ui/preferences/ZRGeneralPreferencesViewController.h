@@ -1,0 +1,12 @@
+#pragma once
+
+#include "ZRCore/ZRLocalization.h"
+#include "ZRCoreUI/ZRPreferencePaneViewController.h"
+
+// The General settings pane; its controls come with the pane's own work.
+class ZRGeneralPreferencesViewController : public ZRPreferencePaneViewController {
+    Q_OBJECT
+public:
+    using ZRPreferencePaneViewController::ZRPreferencePaneViewController;
+    QString paneName() const override { return Localized("General"); }
+};

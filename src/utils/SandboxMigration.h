@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+class ZRPreferences;
+
+// Once per installation: copies the support folder and the settings of the old edition into
+// this one's places. Failures are logged; the migration is marked done either way.
+class SandboxMigration {
+public:
+    struct Roots {
+        QString legacyHome;            // the old edition's home folder ("/Users/<account>")
+        QString applicationSupport;    // the folder that receives the support folder
+        QString applicationIdentifier; // decides the edition
+        static Roots current();
+    };
+
+    static void performIfNecessary(const Roots& roots = Roots::current());
+    static void performIfNecessary(const Roots& roots, ZRPreferences& store);
+
+private:
+    static void copySupportFolder(const Roots& roots, bool subscriptionEdition);
+    static void migratePreferences(const Roots& roots, ZRPreferences& store);
+};
