@@ -14,7 +14,12 @@
 
 PTSupportDialogWindowController& PTSupportDialogWindowController::shared()
 {
-    static PTSupportDialogWindowController* instance = new PTSupportDialogWindowController(qApp);
+    static PTSupportDialogWindowController* instance = [] {
+        auto* created = new PTSupportDialogWindowController(qApp);
+        // Its window must go while the application can still tear widgets down.
+        qAddPostRoutine([] { delete instance; });
+        return created;
+    }();
     return *instance;
 }
 
