@@ -106,14 +106,6 @@ void HTTPDirectDownloader::setServerHints(const QString& suggestedFileName, cons
     m_contentType = contentType;
 }
 
-void HTTPDirectDownloader::discardPartialData()
-{
-    suspendTransfer();
-    const QString partial = partialFilePath();
-    if (!partial.isEmpty() && QFile::exists(partial) && !QFile::remove(partial))
-        ZRLog(QStringLiteral("Could not remove the partial file %1").arg(partial));
-}
-
 void HTTPDirectDownloader::prepareDownload(const std::optional<ZRVideoQuality>& previousSelection)
 {
     if (!metadata().title) {

@@ -24,7 +24,6 @@ public:
     QString downloaderClassName() const override { return className; }
     double currentSpeed() const override;
     QString fileNamePathExtension() const override;
-    void discardPartialData() override;
 
     // What a probe of the link found out; used for the title and the file's extension.
     void setServerHints(const QString& suggestedFileName, const QString& contentType);

@@ -4,6 +4,8 @@
 #include "TrovikCore/ZRDownloadCompletion.h"
 #include "TrovikCore/ZREnginePreferences.h"
 #include "TrovikCore/ZRFileNameBuilder.h"
+#include "TrovikCore/ZRHLSDownloader.h"
+#include "TrovikCore/ZRPageDownloader.h"
 #include "TrovikCore/ZRSubtitleSelector.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCore/ZRLog.h"
@@ -16,7 +18,9 @@
 namespace {
 QList<ZRDownloaderClass>& registry()
 {
-    static QList<ZRDownloaderClass> classes { HTTPDirectDownloader::downloaderClassDescription() };
+    // Links by their look first; a page is whatever else serves HTML.
+    static QList<ZRDownloaderClass> classes { HTTPDirectDownloader::downloaderClassDescription(),
+        ZRHLSDownloader::downloaderClassDescription(), ZRPageDownloader::downloaderClassDescription() };
     return classes;
 }
 
@@ -225,6 +229,8 @@ void ZRDownloader::stop()
 {
     if (!isRunning())
         return;
+    if (m_state == State::Downloading && endRecording())
+        return;
     delete m_completion;
     suspendTransfer();
     finish(ZRError { ZRError::ErrorType::Cancelled, Localized("The download was cancelled.") });
@@ -339,6 +345,14 @@ QString ZRDownloader::displayTitle() const
         return *m_metadata.title;
     const QString base = QFileInfo(m_url.fileName(QUrl::FullyDecoded)).completeBaseName();
     return base.isEmpty() ? m_url.host() : base;
+}
+
+void ZRDownloader::discardPartialData()
+{
+    suspendTransfer();
+    const QString partial = partialFilePath();
+    if (!partial.isEmpty() && QFile::exists(partial) && !QFile::remove(partial))
+        ZRLog(QStringLiteral("Could not remove the partial file %1").arg(partial));
 }
 
 QString ZRDownloader::partialFilePath() const

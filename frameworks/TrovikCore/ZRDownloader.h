@@ -140,8 +140,10 @@ public:
     void requeue();    // finished → waiting to start, for the queue to start when a slot is free
     // Ends preparation (states 0 and 2) with a cancellation error.
     void cancelPreparation();
-    // Called when the queue lets go of an unfinished download.
-    virtual void discardPartialData() {}
+    // Whether the download must find its renditions (prepare()) before it can start.
+    virtual bool needsPreparation() const { return false; }
+    // Called when the queue lets go of an unfinished download: stops and removes the partial file.
+    virtual void discardPartialData();
 
     // Exports of what the download knows; each reports an error as a value.
     void writeThumbnailJPEG(const QString& filePath, std::function<void(const std::optional<ZRError>&)> completion);
@@ -164,6 +166,8 @@ Q_SIGNALS:
     // Entering Downloading from a state that was not running, and reaching Finished.
     void didBegin();
     void didFinish();
+    // The page held more than one item: these ownerless downloads join the queue after this one.
+    void additionalDownloadersFound(const QList<ZRDownloader*>& downloaders);
 
 protected:
     // Default: picks the selected quality and is ready at once.
@@ -172,6 +176,9 @@ protected:
     virtual void beginTransfer() = 0;
     // Stops fetching without reporting; what was fetched stays for a later beginTransfer().
     virtual void suspendTransfer() = 0;
+    // Stop asked while downloading: a recording ends with what it has instead of being
+    // cancelled. True when the subclass took care of it.
+    virtual bool endRecording() { return false; }
     virtual void writeJson(QJsonObject&) const {}
     virtual void readJson(const QJsonObject&) {}
 

@@ -111,6 +111,8 @@ void ZRDownloadsController::Private::attach(ZRDownloader* downloader)
         scheduleSave();
     });
     QObject::connect(downloader, &ZRDownloader::priorityChanged, q, [this] { scheduleStarts(); });
+    QObject::connect(downloader, &ZRDownloader::additionalDownloadersFound, q,
+        [this](const QList<ZRDownloader*>& found) { q->addDownloaders(found); });
 }
 
 // Coalesced and deferred: starting happens after the event that freed a slot has been reported.
@@ -316,6 +318,8 @@ void ZRDownloadsController::addDownloaders(const QList<ZRDownloader*>& downloade
         d->queue.append(downloader);
         d->attach(downloader);
         d->tell([&](auto* delegate) { delegate->downloadsControllerDidAddDownloader(this, downloader); });
+        if (downloader->state() == ZRDownloader::State::WaitingToStart && downloader->needsPreparation())
+            downloader->prepare();
     }
     d->scheduleStarts();
     d->scheduleSave();

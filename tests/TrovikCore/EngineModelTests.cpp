@@ -1,4 +1,6 @@
 #include "TrovikCore/HTTPDirectDownloader.h"
+#include "TrovikCore/ZRHLSDownloader.h"
+#include "TrovikCore/ZRPageDownloader.h"
 #include "TrovikCore/ZRDownloadScheduler.h"
 #include "TrovikCore/ZRDownloader.h"
 #include "TrovikCore/ZREngineValues.h"
@@ -85,24 +87,30 @@ TEST(EngineModel, BetterQualitiesCompareGreater)
     EXPECT_EQ(large.qualityDescription(), QStringLiteral("1080p"));
 }
 
-TEST(EngineModel, DirectLinksAreRecognisedByTheirNameOnly)
+TEST(EngineModel, LinksAreRecognisedByTheirNameAndServedTypes)
 {
+    const QString direct = HTTPDirectDownloader::className;
+    const QString stream = ZRHLSDownloader::className;
     const struct {
         const char* url;
-        bool direct;
-    } cases[] = { { "https://example.org/a/clip.MP4", true }, { "http://example.org/song.mp3?x=1", true },
-        { "https://example.org/photo.jpeg", true }, { "https://example.org/watch?v=1", false },
-        { "https://example.org/live.m3u8", false }, { "ftp://example.org/clip.mp4", false }, { "file:///tmp/clip.mp4", false } };
+        QString kind; // empty: not recognised by the link alone
+    } cases[] = { { "https://example.org/a/clip.MP4", direct }, { "http://example.org/song.mp3?x=1", direct },
+        { "https://example.org/photo.jpeg", direct }, { "https://example.org/watch?v=1", {} },
+        { "https://example.org/live.m3u8", stream }, { "ftp://example.org/clip.mp4", {} }, { "file:///tmp/clip.mp4", {} },
+        { "file:///tmp/live.m3u8", {} } };
     for (const auto& testCase : cases) {
         const ZRDownloaderClass* kind = ZRDownloader::downloaderClass(QUrl(QString::fromLatin1(testCase.url)));
-        EXPECT_EQ(kind != nullptr, testCase.direct) << testCase.url;
-        if (kind) {
-            EXPECT_EQ(kind->name, HTTPDirectDownloader::className);
-        }
+        EXPECT_EQ(kind ? kind->name : QString(), testCase.kind) << testCase.url;
     }
-    EXPECT_TRUE(ZRDownloader::downloaderClassForContentType(QStringLiteral("video/webm")));
-    EXPECT_FALSE(ZRDownloader::downloaderClassForContentType(QStringLiteral("application/vnd.apple.mpegurl")));
-    EXPECT_FALSE(ZRDownloader::downloaderClassForContentType(QStringLiteral("text/html")));
+    const struct {
+        const char* contentType;
+        QString kind;
+    } served[] = { { "video/webm", direct }, { "application/vnd.apple.mpegurl", stream }, { "text/html", ZRPageDownloader::className },
+        { "application/json", {} } };
+    for (const auto& testCase : served) {
+        const ZRDownloaderClass* kind = ZRDownloader::downloaderClassForContentType(QString::fromLatin1(testCase.contentType));
+        EXPECT_EQ(kind ? kind->name : QString(), testCase.kind) << testCase.contentType;
+    }
 }
 
 TEST(EngineModel, RegisteredKindsAreAskedAfterTheBuiltInOnes)

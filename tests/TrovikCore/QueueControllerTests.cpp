@@ -178,13 +178,14 @@ TEST_F(QueueControllerTest, ProcessedLinksJoinInOrderAndUnrecognisedOnesAreRepor
     ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.endings == 1; }, 10000));
     EXPECT_FALSE(controller->isProcessingLinks());
 
-    const QStringList expected { QStringLiteral("processing 1"), QStringLiteral("add stream"), QStringLiteral("add direct.mp4"),
-        QStringLiteral("processed") };
+    // A page joins the queue and reads its media while it is prepared.
+    const QStringList expected { QStringLiteral("processing 1"), QStringLiteral("add page"), QStringLiteral("state 0 page"),
+        QStringLiteral("add stream"), QStringLiteral("add direct.mp4"), QStringLiteral("processed") };
     EXPECT_EQ(delegate.events, expected);
     QList<QUrl> failed;
     for (const ZRProcessedURL& link : delegate.failedLinks)
         failed << link.url;
-    EXPECT_EQ(failed, (QList<QUrl> { links[0], links[3], links[4] }));
+    EXPECT_EQ(failed, (QList<QUrl> { links[3], links[4] }));
     // A link recognised by its name needs no question to the server.
     EXPECT_TRUE(server.requests(QStringLiteral("/direct.mp4")).isEmpty());
     for (ZRDownloader* downloader : controller->downloaders()) {
