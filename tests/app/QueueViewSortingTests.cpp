@@ -190,3 +190,38 @@ TEST(QueueViewSorting, OnlyFinishedFilesWithoutErrorCanBeDraggedOut)
     EXPECT_EQ(rig.manager.fileURLForDragging(1), std::nullopt);
     EXPECT_EQ(rig.manager.fileURLForDragging(5), std::nullopt);
 }
+
+TEST(QueueViewSorting, EqualDownloadsKeepTheirPlaceWhenSortedAgainDescending)
+{
+    QueueViewRig rig;
+    setSorting(1, 1);
+    HubTestDownloader* first = rig.add(QStringLiteral("same"));
+    HubTestDownloader* second = rig.add(QStringLiteral("same"));
+    rig.add(QStringLiteral("zebra"));
+    const QList<ZRDownloader*> once = rig.manager.downloaders();
+    EXPECT_EQ(once.first()->metadata().title, QStringLiteral("zebra"));
+    for (int i = 0; i < 3; ++i) {
+        rig.manager.sortDownloaders(true);
+        EXPECT_EQ(rig.manager.downloaders(), once);
+    }
+    EXPECT_EQ(once.indexOf(first) + 1, once.indexOf(second));
+}
+
+TEST(QueueViewSorting, AddedDownloadsLandWhereAFullSortPutsThem)
+{
+    const QStringList titles { "m", "B", "a", "m", "z", "C", "b", "a" };
+    for (int criterion : { 0, 1, 2 }) {
+        for (int direction : { 0, 1 }) {
+            QueueViewRig rig;
+            setSorting(criterion, direction);
+            for (int i = 0; i < titles.size(); ++i) {
+                HubTestDownloader* added = rig.add(titles[i]);
+                if (i % 3 == 1)
+                    added->end();
+            }
+            const QList<ZRDownloader*> mirrored = rig.manager.downloaders();
+            rig.manager.sortDownloaders(false);
+            EXPECT_EQ(rig.manager.downloaders(), mirrored) << "criterion " << criterion << " direction " << direction;
+        }
+    }
+}

@@ -152,8 +152,11 @@ void ZRQueueManagerBase::performCoalescedProgressSort()
 
 void ZRQueueManagerBase::queueDidAddDownloader(ZRDownloader* downloader)
 {
-    m_downloaders.append(downloader);
-    sortDownloaders(false);
+    // The mirror is sorted already: placing the new download is what re-sorting would do, at a
+    // fraction of the cost while thousands arrive at once.
+    const qsizetype position = ZRQueueSortOrder::insertionIndex(m_downloaders, downloader,
+        ZRQueueSortOrder::storedCriterion(), ZRQueueSortOrder::storedDirectionIsDescending(), m_controller);
+    m_downloaders.insert(position, downloader);
     updateStatisticsLabel();
     if (m_collectionView) {
         m_collectionView->insertItems({ int(m_downloaders.indexOf(downloader)) });

@@ -57,6 +57,47 @@ bool ZRQueueSortOrder::storedDirectionIsDescending()
     return ZRPreferences::shared().integer(QStringLiteral("ZRQueueSortingDirection"), 0) == 1;
 }
 
+namespace {
+SortKey makeKey(ZRDownloader* downloader, ZRQueueSortOrder::Criterion criterion, qsizetype queueIndex)
+{
+    SortKey key;
+    key.downloader = downloader;
+    if (criterion == ZRQueueSortOrder::Criterion::QueueOrder) {
+        key.queueIndex = queueIndex;
+        return key;
+    }
+    key.title = downloader->metadata().title.value_or(QString());
+    key.group = criterion == ZRQueueSortOrder::Criterion::Progress ? progressGroup(*downloader) : 0;
+    const double fraction = downloader->progress().fraction;
+    key.fraction = std::isnan(fraction) ? -std::numeric_limits<double>::infinity() : fraction;
+    return key;
+}
+
+bool precedes(const SortKey& a, const SortKey& b, ZRQueueSortOrder::Criterion criterion)
+{
+    switch (criterion) {
+    case ZRQueueSortOrder::Criterion::Name:
+        return compareTitles(a, b) < 0;
+    case ZRQueueSortOrder::Criterion::Progress:
+        if (a.group != b.group)
+            return a.group < b.group;
+        return a.group == 1 ? a.fraction < b.fraction : compareTitles(a, b) < 0;
+    case ZRQueueSortOrder::Criterion::QueueOrder:
+        break;
+    }
+    return a.queueIndex < b.queueIndex;
+}
+
+constexpr qsizetype notListed = std::numeric_limits<qsizetype>::max();
+
+qsizetype queueIndex(const ZRDownloadsController& controller, const ZRDownloader* downloader)
+{
+    return controller.index(downloader).value_or(notListed);
+}
+} // namespace
+
+// Descending is the ascending order read backwards, except that downloads which compare
+// equal keep their relative order, so repeated sorts never swap them back and forth.
 QList<ZRDownloader*> ZRQueueSortOrder::sorted(const QList<ZRDownloader*>& downloaders, Criterion criterion, bool descending,
     const ZRDownloadsController& controller)
 {
@@ -67,43 +108,28 @@ QList<ZRDownloader*> ZRQueueSortOrder::sorted(const QList<ZRDownloader*>& downlo
         for (qsizetype i = 0; i < queue.size(); ++i)
             queuePositions.insert(queue[i], i);
     }
-
     std::vector<SortKey> keys;
     keys.reserve(downloaders.size());
-    for (ZRDownloader* downloader : downloaders) {
-        SortKey key;
-        key.downloader = downloader;
-        if (criterion == Criterion::QueueOrder) {
-            key.queueIndex = queuePositions.value(downloader, std::numeric_limits<qsizetype>::max());
-        } else {
-            key.title = downloader->metadata().title.value_or(QString());
-            key.group = criterion == Criterion::Progress ? progressGroup(*downloader) : 0;
-            const double fraction = downloader->progress().fraction;
-            key.fraction = std::isnan(fraction) ? -std::numeric_limits<double>::infinity() : fraction;
-        }
-        keys.push_back(std::move(key));
-    }
-
-    const auto before = [criterion](const SortKey& a, const SortKey& b) {
-        switch (criterion) {
-        case Criterion::Name:
-            return compareTitles(a, b) < 0;
-        case Criterion::Progress:
-            if (a.group != b.group)
-                return a.group < b.group;
-            return a.group == 1 ? a.fraction < b.fraction : compareTitles(a, b) < 0;
-        case Criterion::QueueOrder:
-            break;
-        }
-        return a.queueIndex < b.queueIndex;
-    };
-    std::stable_sort(keys.begin(), keys.end(), before);
+    for (ZRDownloader* downloader : downloaders)
+        keys.push_back(makeKey(downloader, criterion, queuePositions.value(downloader, notListed)));
+    std::stable_sort(keys.begin(), keys.end(), [criterion, descending](const SortKey& a, const SortKey& b) {
+        return descending ? precedes(b, a, criterion) : precedes(a, b, criterion);
+    });
 
     QList<ZRDownloader*> result;
     result.reserve(qsizetype(keys.size()));
     for (const SortKey& key : keys)
         result.append(key.downloader);
-    if (descending)
-        std::reverse(result.begin(), result.end());
     return result;
+}
+
+qsizetype ZRQueueSortOrder::insertionIndex(const QList<ZRDownloader*>& sorted, ZRDownloader* downloader,
+    Criterion criterion, bool descending, const ZRDownloadsController& controller)
+{
+    const SortKey key = makeKey(downloader, criterion, criterion == Criterion::QueueOrder ? queueIndex(controller, downloader) : 0);
+    const auto position = std::upper_bound(sorted.cbegin(), sorted.cend(), key, [&](const SortKey& a, ZRDownloader* other) {
+        const SortKey b = makeKey(other, criterion, criterion == Criterion::QueueOrder ? queueIndex(controller, other) : 0);
+        return descending ? precedes(b, a, criterion) : precedes(a, b, criterion);
+    });
+    return position - sorted.cbegin();
 }
