@@ -61,6 +61,15 @@ TEST(HubDockProgress, WindowIconShowsTheProgressAndReturnsToThePlainIcon)
     EXPECT_EQ(QGuiApplication::windowIcon().pixmap(256, 256).toImage().pixelColor(128, 95), iconColour);
 }
 
+TEST(HubDockProgress, BadgeCountReachesTheLauncher)
+{
+    FakeLauncherEntry* launcher = FakeLauncherEntry::install();
+    ZRTrovikDockProgress dock(plainIcon(), false);
+    dock.setBadgeCount(3);
+    dock.setBadgeCount(std::nullopt);
+    EXPECT_EQ(launcher->countChanges, QList<std::optional<qint64>>({ 3, std::nullopt }));
+}
+
 TEST(HubDockProgress, LocaleTest)
 {
     EXPECT_TRUE(ZRTrovikDockProgress::isRussian(QLocale(QLocale::Russian, QLocale::Russia)));

@@ -4,7 +4,9 @@
 
 #include "ZRCore/ZRNotificationCenter.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 TEST(QueueViewLayout, ItemSizeFollowsWidthCountAndSettings)
@@ -80,4 +82,32 @@ TEST(QueueViewLayout, TitleBarBlurFadesInOverTheInset)
     EXPECT_EQ(ZRQueueManagerBase::titleBarBlurOpacity(-28, 28), std::nullopt);
     EXPECT_EQ(ZRQueueManagerBase::titleBarBlurOpacity(-14, 28), 0.5);
     EXPECT_EQ(ZRQueueManagerBase::titleBarBlurOpacity(40, 28), 1.0);
+}
+
+TEST(QueueViewLayout, AddButtonOffersThePasteboardOnlyWhenItHoldsLinksOrText)
+{
+    QueueViewRig rig;
+    QWidget button;
+    QGuiApplication::clipboard()->clear();
+    rig.manager.setLoadFromPasteboardButton(&button);
+    EXPECT_EQ(button.toolTip(), QStringLiteral("Add..."));
+    QGuiApplication::clipboard()->setText(QStringLiteral("http://127.0.0.1/video"));
+    rig.manager.pasteboardDidChange();
+    EXPECT_EQ(button.toolTip(), QStringLiteral("Add From Pasteboard"));
+}
+
+TEST(QueueViewLayout, LoadFromPasteboardOpensTheSheetWhenNothingWasTaken)
+{
+    bool takes = false;
+    int sheets = 0;
+    ZRQueueManagerBase::Hooks hooks;
+    hooks.handlePasteboardContent = [&](const QMimeData*) { return takes; };
+    hooks.openURLsSheet = [&] { ++sheets; };
+    auto controller = makeHubTestController();
+    ZRProgressManager hub(*controller, QueueViewRig::silentHooks());
+    ZRQueueManagerBase manager(hub, *controller, hooks);
+    manager.loadFromPasteboard();
+    takes = true;
+    manager.loadFromPasteboard();
+    EXPECT_EQ(sheets, 1);
 }

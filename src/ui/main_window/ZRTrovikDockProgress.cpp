@@ -52,6 +52,11 @@ void ZRTrovikDockProgress::setProgressValue(double value)
     updateDockIcon();
 }
 
+void ZRTrovikDockProgress::setBadgeCount(std::optional<qint64> count)
+{
+    Platform::LauncherEntry::shared().setCount(count.value_or(0), count.has_value());
+}
+
 void ZRTrovikDockProgress::updateDockIcon()
 {
     const bool active = showsBar(m_progressValue);

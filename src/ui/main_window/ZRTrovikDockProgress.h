@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QLocale>
 #include <QPainterPath>
+#include <optional>
 
 // The application icon with its arrow filling up as the queue progresses: shown as the window
 // icon and told to the launcher as progress. With `showFlag` the icon also carries a flag.
@@ -22,6 +23,9 @@ public:
     // Not clamped here; the image shows a bar only strictly between 0 and 1.
     void setProgressValue(double value);
     bool providesCustomIconEvenWithNoProgress() const { return showFlag; }
+
+    // The count badge over the launcher icon; none hides it.
+    void setBadgeCount(std::optional<qint64> count);
 
     // Redraws the window icon and tells the launcher.
     void updateDockIcon();
