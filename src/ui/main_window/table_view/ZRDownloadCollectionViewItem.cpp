@@ -1,0 +1,345 @@
+#include "ZRDownloadCollectionViewItem.h"
+#include "ZRDownloadCollectionViewItemSubviews.h"
+#include "ZRDownloadDetailsLine.h"
+#include "ZRDownloadProgressView.h"
+#include "ZRDownloadRowServices.h"
+#include "ZRDownloadTitleTextField.h"
+#include "ZRThumbnailImageView.h"
+
+#include "../ZRProgressManager.h"
+#include "Platform/SystemVersion.h"
+#include "ZRApplicationPreferences.h"
+#include "ZRCore/ZRLocalization.h"
+#include "ZRCore/ZRNotificationCenter.h"
+#include "ZRCoreUI/ZRAlertPresenter.h"
+#include "ZRCoreUI/ZRSystemImage.h"
+#include "ZRCoreUI/ZRViewAnimation.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QTimer>
+
+namespace {
+using State = ZRDownloader::State;
+using ErrorType = ZRError::ErrorType;
+} // namespace
+
+ZRDownloadCollectionViewItem::ZRDownloadCollectionViewItem(QWidget* parent)
+    : QWidget(parent)
+{
+    viewDidLoad();
+}
+
+ZRDownloadCollectionViewItem::~ZRDownloadCollectionViewItem()
+{
+    if (m_hub && m_downloader)
+        m_hub->removeDownloaderProgressObserver(this, m_downloader);
+    ZRNotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void ZRDownloadCollectionViewItem::setDownloader(ZRDownloader* downloader)
+{
+    if (m_hub && m_downloader)
+        m_hub->removeDownloaderProgressObserver(this, m_downloader);
+    m_downloader = downloader;
+    m_hub = nullptr;
+    if (!downloader)
+        return;
+    m_hub = &ZRDownloadRowServices::shared().progressManager();
+    m_hub->addDownloaderProgressObserver(this, downloader);
+    m_progressView->setVisible(ZRDownloadRowStatus::showsProgressBar(*downloader));
+    reloadTitle();
+    updateStartButtonImage();
+    _updatePreviewImage(downloader->metadata());
+    updateDownloaderProgressAndState();
+}
+
+void ZRDownloadCollectionViewItem::prepareForReuse()
+{
+    auto* effect = new QGraphicsOpacityEffect(m_rootView);
+    m_rootView->setGraphicsEffect(effect);
+    auto* fade = new QPropertyAnimation(effect, "opacity", effect);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setDuration(ZRViewAnimation::defaultDuration);
+    connect(fade, &QPropertyAnimation::finished, m_rootView, [this] { m_rootView->setGraphicsEffect(nullptr); });
+    fade->start();
+}
+
+ZRDownloadRowStatus::Progress ZRDownloadCollectionViewItem::progress() const
+{
+    return m_downloader ? ZRDownloadRowStatus::progress(*m_downloader) : ZRDownloadRowStatus::Progress {};
+}
+
+void ZRDownloadCollectionViewItem::reloadTitle()
+{
+    if (!m_downloader)
+        return;
+    const std::optional<QString> title = m_downloader->metadata().title;
+    m_titleLabel->setText(title.value_or(QString()));
+    m_rootView->setAccessibleName(title.value_or(QString()));
+    m_subtitlesButton->setHidden(m_downloader->subtitleQualities().isEmpty());
+    reloadDetailsLabel();
+}
+
+void ZRDownloadCollectionViewItem::reloadDetailsLabel()
+{
+    if (m_downloader)
+        m_detailsLabel->setText(ZRDownloadDetailsLine::text(*m_downloader));
+}
+
+void ZRDownloadCollectionViewItem::updateStartButtonImage()
+{
+    m_stopButton->setAccessibleName(Localized("Cancel"));
+    if (!m_downloader)
+        return;
+    const std::optional<ZRDownloadRowStatus::StartButtonLook> look = ZRDownloadRowStatus::startButtonLook(*m_downloader);
+    if (!look) {
+        m_startButton->hide();
+        m_activityIndicator->show();
+        m_activityIndicator->startAnimation();
+        return;
+    }
+    applyStartButtonLook(*look);
+}
+
+void ZRDownloadCollectionViewItem::applyStartButtonLook(const ZRDownloadRowStatus::StartButtonLook& look)
+{
+    const bool sameSymbol = m_currentStartButtonImageName == look.symbol && !m_startButton->isHidden();
+    if (!sameSymbol) {
+        m_activityIndicator->stopAnimation();
+        m_activityIndicator->hide();
+        ZRViewAnimation::of(m_startButton)->showWithFadeIn();
+        m_startButton->setIcon(ZRSystemImage::icon(look.symbol));
+        m_startButton->setAccessibleName(look.title);
+    }
+    m_startButton->setToolTip(look.title);
+    m_startButton->setText(look.title);
+    m_startButton->setToolButtonStyle(m_startButton->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+    m_currentStartButtonImageName = look.symbol;
+}
+
+void ZRDownloadCollectionViewItem::updateDownloaderProgressAndState()
+{
+    if (!m_downloader)
+        return;
+    const ZRDownloader& downloader = *m_downloader;
+    m_progressView->setVisible(ZRDownloadRowStatus::showsProgressBar(downloader));
+    m_statusLabel->setText(ZRDownloadRowStatus::statusText(downloader));
+    if (ZRDownloadRowStatus::isPreparing(downloader)) {
+        m_progressView->setProgress(0);
+        m_progressView->setIndeterminate(false);
+        setProgressBarLooks(false, false);
+        return;
+    }
+    m_progressView->setProgress(progress().barValue);
+    const std::optional<ZRError>& error = downloader.error();
+    setProgressBarLooks(error.has_value(), error && error->type == ErrorType::Cancelled);
+    const bool recordingLive = ZRDownloadRowStatus::isRecordingLiveStream(downloader);
+    m_progressView->setIndeterminate(recordingLive);
+    if (recordingLive && downloader.automaticStopDate())
+        reloadDetailsLabel();
+}
+
+void ZRDownloadCollectionViewItem::setProgressBarLooks(bool error, bool cancelled)
+{
+    if (m_progressView->isDisplayingErrorState == error && m_progressView->isDisplayingCancelledState == cancelled)
+        return;
+    m_progressView->isDisplayingErrorState = error;
+    m_progressView->isDisplayingCancelledState = cancelled;
+    m_progressView->update();
+    m_progressView->_updateTahoe();
+}
+
+void ZRDownloadCollectionViewItem::_updatePreviewImage(const ZRDownloader::Metadata& metadata)
+{
+    m_backgroundImageView->setDownloader(m_downloader);
+    if (ZRApplicationPreferences::disableThumbnails.get()) {
+        m_backgroundImageView->setImage(QImage());
+        return;
+    }
+    ZRDownloadRowServices& services = ZRDownloadRowServices::shared();
+    const QImage image = services.previewImage(metadata);
+    m_backgroundImageView->setImage(image);
+    if (!image.isNull() || !metadata.previewImageURL)
+        return;
+    // The row may be bound to another download by the time the image arrives.
+    const QPointer<ZRDownloader> requestedFor = m_downloader;
+    services.loadPreviewImage(metadata, this, [this, requestedFor](const QImage& loaded) {
+        if (requestedFor && requestedFor == m_downloader)
+            m_backgroundImageView->setImage(loaded);
+    });
+}
+
+void ZRDownloadCollectionViewItem::toggleThumbnail()
+{
+    if (m_downloader)
+        _updatePreviewImage(m_downloader->metadata());
+}
+
+void ZRDownloadCollectionViewItem::_updateAccessibility(bool forceAnnouncements)
+{
+    const QString title = m_downloader ? m_downloader->metadata().title.value_or(Localized("Untitled")) : Localized("Untitled");
+    const QString label = Localized("Download") + QLatin1Char(' ') + title + QStringLiteral(". ") + progress().text;
+    const QDateTime now = QDateTime::currentDateTime();
+    const bool focused = QApplication::focusWidget() && isAncestorOf(QApplication::focusWidget());
+    if (focused && label != m_accessibilityLabel
+        && (forceAnnouncements || m_accessibilityLabelLastAnnouncement.secsTo(now) >= announcementInterval)) {
+        m_accessibilityLabelLastAnnouncement = now;
+        QAccessibleEvent announcement(this, QAccessible::Alert);
+        QAccessible::updateAccessibility(&announcement);
+    }
+    m_accessibilityLabel = label;
+    setAccessibleName(label);
+}
+
+void ZRDownloadCollectionViewItem::mouseEntered()
+{
+    Q_EMIT hoverOptionsRequested();
+}
+
+void ZRDownloadCollectionViewItem::showStatusLine()
+{
+    m_mouseOverOptionsView->hide();
+    m_statusLabel->show();
+}
+
+bool ZRDownloadCollectionViewItem::areHoverOptionsVisible() const { return !m_mouseOverOptionsView->isHidden(); }
+
+void ZRDownloadCollectionViewItem::downloaderDidBegin(ZRDownloader* downloader)
+{
+    if (!isBoundTo(downloader))
+        return;
+    ZRViewAnimation::of(m_progressView)->showWithFadeIn();
+    updateStartButtonImage();
+    updateDownloaderProgressAndState();
+}
+
+void ZRDownloadCollectionViewItem::downloaderDidUpdateMetadata(ZRDownloader* downloader, const ZRDownloader::Metadata& metadata)
+{
+    if (!isBoundTo(downloader))
+        return;
+    _updatePreviewImage(metadata);
+    reloadTitle();
+}
+
+void ZRDownloadCollectionViewItem::downloaderDidUpdateProgress(ZRDownloader* downloader, const ZRDownloader::Progress&)
+{
+    if (!isBoundTo(downloader))
+        return;
+    updateDownloaderProgressAndState();
+    _updateAccessibility(false);
+}
+
+void ZRDownloadCollectionViewItem::reloadForState()
+{
+    updateStartButtonImage();
+    updateDownloaderProgressAndState();
+    reloadTitle();
+}
+
+void ZRDownloadCollectionViewItem::downloaderDidUpdateState(ZRDownloader* downloader, ZRDownloader::State)
+{
+    if (!isBoundTo(downloader))
+        return;
+    reloadForState();
+    if (areHoverOptionsVisible())
+        Q_EMIT qualitiesPopUpButtonNeedsReload();
+    _updateAccessibility(true);
+}
+
+void ZRDownloadCollectionViewItem::downloaderDidFinish(ZRDownloader* downloader)
+{
+    if (!isBoundTo(downloader))
+        return;
+    reloadForState();
+    if (areHoverOptionsVisible())
+        showStatusLine();
+    _updateAccessibility(true);
+}
+
+void ZRDownloadCollectionViewItem::startButtonAction()
+{
+    if (!m_downloader || ZRDownloadRowStatus::isPreparing(*m_downloader))
+        return;
+    ZRDownloader* downloader = m_downloader;
+    ZRDownloadRowServices& services = ZRDownloadRowServices::shared();
+    switch (downloader->state()) {
+    case State::WaitingToStart: downloader->start(); break;
+    case State::Paused: downloader->resume(); break;
+    case State::Downloading:
+        if (ZRDownloadRowStatus::isLiveStream(*downloader))
+            downloader->stop();
+        else
+            downloader->pause();
+        break;
+    case State::Postprocessing: downloader->pause(); break;
+    case State::Finished: {
+        const std::optional<ZRError> error = downloader->error();
+        if (!error)
+            services.revealFile(downloader->fileURL());
+        else if (error->type == ErrorType::ConnectionFailure || error->type == ErrorType::Cancelled
+            || error->type == ErrorType::Interrupted)
+            retry();
+        else if (error->type == ErrorType::DestinationUnavailable)
+            explainUnavailableDestination();
+        else if (error->type == ErrorType::NeedsUserGuidedExtraction)
+            services.openURLInUserGuidedExtraction(downloader->url());
+        else
+            services.reportDownloaderFailure(downloader);
+        break;
+    }
+    default: break;
+    }
+    updateStartButtonImage();
+    updateDownloaderProgressAndState();
+}
+
+// Restarted after the current event, and only when nothing else restarted it meanwhile.
+void ZRDownloadCollectionViewItem::retry()
+{
+    const QPointer<ZRDownloader> downloader = m_downloader;
+    QTimer::singleShot(0, downloader, [downloader] {
+        if (downloader && downloader->state() == State::Finished)
+            downloader->restart();
+    });
+}
+
+void ZRDownloadCollectionViewItem::explainUnavailableDestination()
+{
+    ZRAlert alert;
+    alert.messageText = Localized("The destination folder is unavailable.");
+    alert.informativeText = Localized("If the destination is on an external disk, make sure it is connected. "
+                                      "Alternatively, try reselecting the destination in Settings.");
+    alert.addOKButton();
+    alert.buttons << Localized("Get Support...") << Localized("Open Settings...");
+    const int response = ZRAlertPresenter::shared().runModal(alert).response;
+    if (response == ZRAlertThirdButtonReturn)
+        ZRDownloadRowServices::shared().showSettingsPane(destinationPaneIdentifier);
+    else if (response == ZRAlertSecondButtonReturn)
+        ZRDownloadRowServices::shared().showSupportDialog();
+}
+
+void ZRDownloadCollectionViewItem::stopButtonAction()
+{
+    if (!m_downloader)
+        return;
+    switch (m_downloader->state()) {
+    case State::Paused:
+    case State::Downloading:
+    case State::Postprocessing:
+        m_downloader->stop();
+        break;
+    case State::Preparing:
+    case State::QueuedForPreparation:
+        ZRDownloadRowServices::shared().cancelProcessing(m_downloader);
+        break;
+    case State::WaitingToStart:
+    case State::Finished:
+        ZRDownloadRowServices::shared().removeDownloaders({ m_downloader.data() });
+        break;
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+class ZRDownloader;
+class ZRProgressManager;
+struct ZRDownloaderMetadata;
+
+// What a queue row reaches outside itself: the hub, the queue, the file manager, the settings
+// window, the support dialog, the application delegate and preview images. The real services
+// answer unless a test installs a double.
+class ZRDownloadRowServices {
+public:
+    virtual ~ZRDownloadRowServices() = default;
+
+    virtual ZRProgressManager& progressManager();
+
+    virtual void cancelProcessing(ZRDownloader* downloader);
+    virtual void removeDownloaders(const QList<ZRDownloader*>& downloaders);
+    virtual void revealFile(const QUrl& fileURL);
+    virtual void showSettingsPane(const QString& identifier);
+    virtual void showSupportDialog();
+    virtual void openURLInUserGuidedExtraction(const QUrl& url);
+    virtual void reportDownloaderFailure(ZRDownloader* downloader);
+
+    // A preview image already at hand for the metadata, else a null image.
+    virtual QImage previewImage(const ZRDownloaderMetadata& metadata);
+    // Fetches the metadata's preview image; the completion runs later on the GUI thread with the
+    // image, or a null image when there is none. `context` going away drops the completion.
+    virtual void loadPreviewImage(const ZRDownloaderMetadata& metadata, QObject* context,
+        std::function<void(const QImage&)> completion);
+
+    // Until the application delegate and user-guided extraction install theirs, these two
+    // requests are logged and go no further.
+    using DownloaderHandler = std::function<void(ZRDownloader*)>;
+    using URLHandler = std::function<void(const QUrl&)>;
+    static void setFailureReporter(DownloaderHandler handler);
+    static void setUserGuidedExtractionOpener(URLHandler handler);
+
+    static ZRDownloadRowServices& shared();
+    static void setShared(std::unique_ptr<ZRDownloadRowServices> services);
+};

@@ -1,0 +1,50 @@
+#include "ZRGlassEffectView.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+ZRGlassEffectView::ZRGlassEffectView(QWidget* parent)
+    : QWidget(parent)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void ZRGlassEffectView::setContentView(QWidget* view)
+{
+    if (m_contentView == view)
+        return;
+    if (m_contentView)
+        layout()->removeWidget(m_contentView);
+    m_contentView = view;
+    if (view)
+        layout()->addWidget(view);
+}
+
+void ZRGlassEffectView::setTintColor(const std::optional<QColor>& color)
+{
+    if (m_tintColor == color)
+        return;
+    m_tintColor = color;
+    update();
+}
+
+void ZRGlassEffectView::setCornerRadius(qreal radius)
+{
+    m_cornerRadius = radius;
+    update();
+}
+
+void ZRGlassEffectView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_cornerRadius, m_cornerRadius);
+    painter.fillPath(shape, QColor(255, 255, 255, 38));
+    if (m_tintColor)
+        painter.fillPath(shape, *m_tintColor);
+    painter.setPen(QPen(QColor(255, 255, 255, 70), 1));
+    painter.drawPath(shape);
+}
