@@ -93,3 +93,20 @@ TEST(QueueViewCollection, QueueViewRowsFollowInsertionsAndRemovals)
     EXPECT_EQ(textOf(view, 0), QStringLiteral("b"));
     EXPECT_EQ(view.visibleItem(1), nullptr);
 }
+
+TEST(QueueViewCollection, ViewOutlivingItsManagerShowsNothing)
+{
+    ZRCollectionView view;
+    view.resize(600, 400);
+    view.show();
+    {
+        QueueViewRig rig;
+        rig.manager.setCollectionView(&view);
+        rig.add(QStringLiteral("gone"));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(view.numberOfItems(), 1);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.numberOfItems(), 0);
+    EXPECT_TRUE(view.indexesForVisibleItems().isEmpty());
+}

@@ -45,6 +45,9 @@ ZRQueueManagerBase::ZRQueueManagerBase(ZRProgressManager& hub, ZRDownloadsContro
 ZRQueueManagerBase::~ZRQueueManagerBase()
 {
     m_rowAnimationTimer.stop();
+    // A view that outlives its manager must not ask it for rows any more.
+    if (m_collectionView)
+        m_collectionView->setDataSource(nullptr);
 }
 
 QDateTime ZRQueueManagerBase::now() const { return m_hooks.clock(); }
