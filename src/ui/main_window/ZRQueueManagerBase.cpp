@@ -3,6 +3,7 @@
 #include "ZRProgressManager.h"
 #include "ZRQueueManagerBaseLayout.h"
 #include "ZRQueueSortOrder.h"
+#include "table_view/ZRDownloadCollectionViewItem.h"
 
 #include "Platform/SystemVersion.h"
 #include "PlomtideUI/PTNotificationNames.h"
@@ -33,6 +34,16 @@ ZRQueueManagerBase::ZRQueueManagerBase(ZRProgressManager& hub, ZRDownloadsContro
 {
     if (!m_hooks.clock)
         m_hooks.clock = [] { return QDateTime::currentDateTimeUtc(); };
+    if (!m_hooks.makeRow)
+        m_hooks.makeRow = [](QWidget* parent) -> QWidget* { return new ZRDownloadCollectionViewItem(parent); };
+    if (!m_hooks.bindRow) {
+        m_hooks.bindRow = [](QWidget* row, ZRDownloader* downloader) {
+            if (auto* item = qobject_cast<ZRDownloadCollectionViewItem*>(row)) {
+                item->prepareForReuse();
+                item->setDownloader(downloader);
+            }
+        };
+    }
     m_lastStatisticsUpdate = now();
     m_rowAnimationTimer.setSingleShot(true);
     m_rowAnimationTimer.setInterval(coalescedSortMilliseconds);

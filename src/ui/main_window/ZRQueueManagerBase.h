@@ -29,9 +29,9 @@ class ZRQueueManagerBase : public QObject,
 public:
     class Layout;
 
-    // What belongs to other parts of the application; each does nothing until it is set.
+    // What belongs to other parts of the application; apart from the rows, each does nothing until it is set.
     struct Hooks {
-        // Makes and binds the queue rows.
+        // Makes and binds the queue rows; by default the queue row of the main window.
         ZRCollectionView::ItemFactory makeRow;
         std::function<void(QWidget* row, ZRDownloader* downloader)> bindRow;
         // Takes links from the clipboard; false when it took nothing.
