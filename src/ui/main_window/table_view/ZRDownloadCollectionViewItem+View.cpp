@@ -3,7 +3,9 @@
 #include "ZRDownloadCollectionViewItemSubviews.h"
 #include "ZRDownloadProgressView.h"
 #include "ZRDownloadTitleTextField.h"
+#include "ZRElidingLabel.h"
 #include "ZRGlassEffectView.h"
+#include "ZRRowSymbolIcon.h"
 #include "ZRThumbnailImageView.h"
 
 #include "Platform/SystemVersion.h"
@@ -12,7 +14,6 @@
 #include "ZRApplicationPreferences.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCore/ZRNotificationCenter.h"
-#include "ZRCoreUI/ZRSystemImage.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -23,9 +24,7 @@ bool hasNewerLook() { return Platform::SystemVersion::isAtLeast(26); }
 
 PTTooltipButton* makeIconButton(PTTooltipButton* button, const QString& symbol, const QString& description)
 {
-    button->setIcon(ZRSystemImage::icon(symbol));
-    if (button->icon().isNull())
-        button->setText(description.left(1));
+    button->setIcon(ZRRowSymbolIcon::icon(symbol));
     button->setAccessibleName(description);
     button->setToolTip(description);
     button->setAutoRaise(true);
@@ -68,7 +67,7 @@ void ZRDownloadCollectionViewItem::viewDidLoad()
     m_titleLabel->setDoubleAction([this](ZRDownloadTitleTextField*) { Q_EMIT renameDownloadRequested(); });
     rootLayout->addWidget(m_titleLabel);
 
-    m_detailsLabel = new QLabel(m_rootView);
+    m_detailsLabel = new ZRElidingLabel(m_rootView);
     QFont detailsFont = m_detailsLabel->font();
     detailsFont.setPointSizeF(11);
     m_detailsLabel->setFont(detailsFont);
@@ -104,7 +103,7 @@ void ZRDownloadCollectionViewItem::buildStatusBar(QBoxLayout* rootLayout)
     m_activityIndicator->hide();
     m_startButton = makeIconButton(new PTTooltipButton(bar), QStringLiteral("play"), Localized("Start"));
     connect(m_startButton, &QToolButton::clicked, this, &ZRDownloadCollectionViewItem::startButtonAction);
-    m_statusLabel = new QLabel(bar);
+    m_statusLabel = new ZRElidingLabel(bar);
     QFont statusFont = m_statusLabel->font();
     statusFont.setPointSizeF(11);
     statusFont.setWeight(QFont::Normal);

@@ -3,6 +3,7 @@
 #include "ZRDownloadDetailsLine.h"
 #include "ZRDownloadProgressView.h"
 #include "ZRDownloadRowServices.h"
+#include "ZRRowSymbolIcon.h"
 #include "ZRDownloadTitleTextField.h"
 #include "ZRThumbnailImageView.h"
 
@@ -12,7 +13,6 @@
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCore/ZRNotificationCenter.h"
 #include "ZRCoreUI/ZRAlertPresenter.h"
-#include "ZRCoreUI/ZRSystemImage.h"
 #include "ZRCoreUI/ZRViewAnimation.h"
 
 #include <QAccessible>
@@ -113,12 +113,12 @@ void ZRDownloadCollectionViewItem::applyStartButtonLook(const ZRDownloadRowStatu
         m_activityIndicator->stopAnimation();
         m_activityIndicator->hide();
         ZRViewAnimation::of(m_startButton)->showWithFadeIn();
-        m_startButton->setIcon(ZRSystemImage::icon(look.symbol));
+        m_startButton->setIcon(ZRRowSymbolIcon::icon(look.symbol));
         m_startButton->setAccessibleName(look.title);
     }
     m_startButton->setToolTip(look.title);
     m_startButton->setText(look.title);
-    m_startButton->setToolButtonStyle(m_startButton->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+    m_startButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_currentStartButtonImageName = look.symbol;
 }
 
