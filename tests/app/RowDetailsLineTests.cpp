@@ -11,16 +11,6 @@ using State = ZRDownloader::State;
 using Format = ZRVideoQuality::Format;
 using Option = ZRDownloader::PostProcessingOption;
 
-ZRVideoQuality quality(Format format, int width = 0, int height = 0, bool live = false)
-{
-    ZRVideoQuality q;
-    q.format = format;
-    q.width = width;
-    q.height = height;
-    q.isLive = live;
-    return q;
-}
-
 struct DetailsCase {
     const char* name;
     QUrl url;
@@ -56,7 +46,7 @@ TEST_F(RowDetailsLine, PartsAndSeparators)
             [](RowTestDownloader&) {}, "cdn.example.com \u2013 WebM" },
         { "format, dimensions, duration", page,
             [](RowTestDownloader& d) {
-                d.setSelectedQuality(quality(Format::MP4, 1920, 1080));
+                d.setSelectedQuality(rowTestQuality(Format::MP4, 1920, 1080));
                 ZRDownloader::Metadata m;
                 m.duration = 3725.4;
                 d.setMetadata(m);
@@ -64,58 +54,58 @@ TEST_F(RowDetailsLine, PartsAndSeparators)
             "video.example.org \u2013 MP4 \u2013 1920x1080 \u2013 1:02:05" },
         { "short duration skips the hours", page,
             [](RowTestDownloader& d) { ZRDownloader::Metadata m; m.duration = 65; d.setMetadata(m); }, "video.example.org \u2013 1:05" },
-        { "formats above 22 are not shown", page, [](RowTestDownloader& d) { d.setSelectedQuality(quality(Format::JPEG, 640, 480)); },
+        { "formats above 22 are not shown", page, [](RowTestDownloader& d) { d.setSelectedQuality(rowTestQuality(Format::JPEG, 640, 480)); },
             "video.example.org \u2013 640x480" },
         { "MP4 target", page,
-            [](RowTestDownloader& d) { d.setSelectedQuality(quality(Format::WebM)); d.setPostprocessingOption(Option::MP4); },
+            [](RowTestDownloader& d) { d.setSelectedQuality(rowTestQuality(Format::WebM)); d.setPostprocessingOption(Option::MP4); },
             "video.example.org \u2013 WebM \u2192 MP4" },
         { "no arrow when the target is the source format", page,
-            [](RowTestDownloader& d) { d.setSelectedQuality(quality(Format::MP4)); d.setPostprocessingOption(Option::MP4); },
+            [](RowTestDownloader& d) { d.setSelectedQuality(rowTestQuality(Format::MP4)); d.setPostprocessingOption(Option::MP4); },
             "video.example.org \u2013 MP4" },
         { "audio target follows the audio setting", page,
             [](RowTestDownloader& d) {
                 ZREnginePreferences::audioFormatPreference.set(AudioFormatPreference::MP3);
-                d.setSelectedQuality(quality(Format::MP4));
+                d.setSelectedQuality(rowTestQuality(Format::MP4));
                 d.setPostprocessingOption(Option::AudioOnly);
             },
             "video.example.org \u2013 MP4 \u2192 MP3" },
         { "audio in the source format has no arrow", page,
             [](RowTestDownloader& d) {
                 ZREnginePreferences::audioFormatPreference.set(AudioFormatPreference::SourceFormat);
-                d.setSelectedQuality(quality(Format::MP4));
+                d.setSelectedQuality(rowTestQuality(Format::MP4));
                 d.setPostprocessingOption(Option::AudioOnly);
             },
             "video.example.org \u2013 MP4" },
         { "as set in settings: conversion without a preset", page,
             [](RowTestDownloader& d) {
                 ZREnginePreferences::postprocessingPreference.set(ZRPostprocessingPreference::Vantile);
-                d.setSelectedQuality(quality(Format::MKV));
+                d.setSelectedQuality(rowTestQuality(Format::MKV));
             },
             "video.example.org \u2013 MKV \u2192 No Preset Selected" },
         { "conversion with the preset of the settings", page,
             [](RowTestDownloader& d) {
                 ZREnginePreferences::vantilePreset.set(QStringLiteral("/presets/Small Screen.preset"));
-                d.setSelectedQuality(quality(Format::MKV));
+                d.setSelectedQuality(rowTestQuality(Format::MKV));
                 d.setPostprocessingOption(Option::Vantile);
             },
             "video.example.org \u2013 MKV \u2192 Small Screen" },
         { "conversion with the download's own preset", page,
             [](RowTestDownloader& d) {
                 ZRDownloadDetailsLine::setConversionPresetNameProvider([](const ZRDownloader&) { return std::optional<QString>("Phone"); });
-                d.setSelectedQuality(quality(Format::MKV));
+                d.setSelectedQuality(rowTestQuality(Format::MKV));
                 d.setPostprocessingOption(Option::Vantile);
             },
             "video.example.org \u2013 MKV \u2192 Phone" },
         { "as set in settings: custom script has no target", page,
             [](RowTestDownloader& d) {
                 ZREnginePreferences::postprocessingPreference.set(ZRPostprocessingPreference::CustomScript);
-                d.setSelectedQuality(quality(Format::MP4));
+                d.setSelectedQuality(rowTestQuality(Format::MP4));
             },
             "video.example.org \u2013 MP4" },
         { "no postprocessing", page,
             [](RowTestDownloader& d) {
                 ZREnginePreferences::postprocessingPreference.set(ZRPostprocessingPreference::MP4);
-                d.setSelectedQuality(quality(Format::WebM));
+                d.setSelectedQuality(rowTestQuality(Format::WebM));
                 d.setPostprocessingOption(Option::None);
             },
             "video.example.org \u2013 WebM" },
@@ -160,7 +150,7 @@ TEST_F(RowDetailsLine, SizeDependsOnStateAndError)
 TEST_F(RowDetailsLine, TimedRecordingEndsWithTheTimeLeft)
 {
     RowTestDownloader downloader(QUrl(QStringLiteral("https://live.example.com/stream")));
-    downloader.setSelectedQuality(quality(Format::TS, 0, 0, true));
+    downloader.setSelectedQuality(rowTestQuality(Format::TS, 0, 0, true));
     const QDateTime now = QDateTime::currentDateTime();
     downloader.setAutomaticStopDate(now.addSecs(125));
     EXPECT_EQ(ZRDownloadDetailsLine::text(downloader, now), QStringLiteral("live.example.com \u2013 TS"))

@@ -9,6 +9,8 @@
 #include "ui/main_window/table_view/ZRDownloadTitleTextField.h"
 #include "ui/main_window/table_view/ZRThumbnailImageView.h"
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -31,14 +33,6 @@ QImage filled(QColor color)
     QImage image(32, 18, QImage::Format_RGB32);
     image.fill(color);
     return image;
-}
-
-ZRVideoQuality liveQuality()
-{
-    ZRVideoQuality quality;
-    quality.format = ZRVideoQuality::Format::TS;
-    quality.isLive = true;
-    return quality;
 }
 
 class RowItem : public ::testing::Test {
@@ -154,7 +148,7 @@ TEST_F(RowItem, StartButtonActsByState)
         { "downloading pauses", [](RowTestDownloader& d) { d.start(); }, State::Paused },
         { "postprocessing asks the engine to pause, which lets a conversion finish",
             [](RowTestDownloader& d) { d.putInState(State::Postprocessing); }, State::Postprocessing },
-        { "a live recording stops", [](RowTestDownloader& d) { d.setSelectedQuality(liveQuality()); d.start(); }, State::Finished },
+        { "a live recording stops", [](RowTestDownloader& d) { d.setSelectedQuality(rowTestLiveQuality()); d.start(); }, State::Finished },
         { "preparing does nothing", [](RowTestDownloader& d) { d.putInState(State::Preparing); }, State::Preparing },
     };
     for (const Case& c : cases) {
@@ -351,4 +345,43 @@ TEST_F(RowItem, SettingsNotificationsRebuildTheDetailsLine)
     ZREnginePreferences::postprocessingPreference.set(ZRPostprocessingPreference::None);
     ZRNotificationCenter::defaultCenter().post(ZREnginePreferences::postprocessingOptionsDidChangeNotification);
     EXPECT_EQ(row.detailsLabel()->text(), QStringLiteral("www.example.com \u2013 WebM"));
+}
+
+TEST_F(RowItem, HoverOptionsComeWithThePointerAndGoWhenItLeavesOrTheDownloadEnds)
+{
+    RowTestDownloader* downloader = bound([](RowTestDownloader& d) { d.start(); });
+    int requests = 0;
+    QObject::connect(&row, &ZRDownloadCollectionViewItem::hoverOptionsRequested, [&] { ++requests; });
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(row.rootView(), &enter);
+    EXPECT_EQ(requests, 1);
+
+    // What the hover options do when asked.
+    auto showOptions = [&] {
+        row.statusLabel()->hide();
+        row.mouseOverOptionsView()->show();
+    };
+    showOptions();
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(row.rootView(), &leave);
+    EXPECT_FALSE(row.areHoverOptionsVisible());
+    EXPECT_FALSE(row.statusLabel()->isHidden());
+
+    showOptions();
+    int reloads = 0;
+    QObject::connect(&row, &ZRDownloadCollectionViewItem::qualitiesPopUpButtonNeedsReload, [&] { ++reloads; });
+    downloader->pause();
+    EXPECT_EQ(reloads, 1) << "a state change rebuilds the quality choice while it shows";
+    downloader->stop();
+    EXPECT_FALSE(row.areHoverOptionsVisible()) << "the end of the download brings the status line back";
+    EXPECT_EQ(status(), QStringLiteral("Cancelled."));
+}
+
+TEST_F(RowItem, TheBarAppearsWhenTheDownloadBegins)
+{
+    RowTestDownloader* downloader = bound();
+    ASSERT_TRUE(row.progressView()->isHidden());
+    downloader->start();
+    EXPECT_FALSE(row.progressView()->isHidden());
+    EXPECT_EQ(row.accessibilityLabel(), QStringLiteral("Download Untitled. ") + downloader->progress().text);
 }

@@ -30,16 +30,6 @@ QImage preview(QColor from, QColor to)
     return image;
 }
 
-ZRVideoQuality quality(ZRVideoQuality::Format format, int width, int height, bool live = false)
-{
-    ZRVideoQuality q;
-    q.format = format;
-    q.width = width;
-    q.height = height;
-    q.isLive = live;
-    return q;
-}
-
 struct RowState {
     QString title;
     QString host;
@@ -53,28 +43,28 @@ QString render(const QString& fileName)
     const QList<RowState> states {
         { "Preparing a new link", "www.example.com", [](RowTestDownloader& d) { d.putInState(State::Preparing); }, std::nullopt },
         { "Waiting for the start button", "videos.example.org",
-            [](RowTestDownloader& d) { d.setPriority(ZRDownloader::Priority::Manual); d.setSelectedQuality(quality(ZRVideoQuality::Format::MP4, 1280, 720)); },
+            [](RowTestDownloader& d) { d.setPriority(ZRDownloader::Priority::Manual); d.setSelectedQuality(rowTestQuality(ZRVideoQuality::Format::MP4, 1280, 720)); },
             preview(QColor(40, 90, 160), QColor(10, 20, 40)) },
         { "Mountain lake at dawn", "videos.example.org",
             [](RowTestDownloader& d) {
-                d.setSelectedQuality(quality(ZRVideoQuality::Format::MP4, 1920, 1080));
+                d.setSelectedQuality(rowTestQuality(ZRVideoQuality::Format::MP4, 1920, 1080));
                 d.start();
                 d.report(0.457, "45.7 MB of 100 MB, 2.1 MB/s", 45'700'000, 100'000'000);
             },
             preview(QColor(30, 120, 90), QColor(200, 220, 120)) },
         { "Paused lecture", "talks.example.net",
-            [](RowTestDownloader& d) { d.setSelectedQuality(quality(ZRVideoQuality::Format::WebM, 1280, 720)); d.start(); d.report(0.3, "", 3, 10); d.pause(); },
+            [](RowTestDownloader& d) { d.setSelectedQuality(rowTestQuality(ZRVideoQuality::Format::WebM, 1280, 720)); d.start(); d.report(0.3, "", 3, 10); d.pause(); },
             preview(QColor(120, 60, 140), QColor(20, 10, 30)) },
         { "Evening news, live", "live.example.com",
             [](RowTestDownloader& d) {
-                d.setSelectedQuality(quality(ZRVideoQuality::Format::TS, 1280, 720, true));
+                d.setSelectedQuality(rowTestQuality(ZRVideoQuality::Format::TS, 1280, 720, true));
                 d.setAutomaticStopDate(QDateTime::currentDateTime().addSecs(1830));
                 d.start();
                 d.report(0.2, "12 MB", 12'000'000);
             },
             preview(QColor(160, 40, 40), QColor(30, 10, 10)) },
         { "Finished concert recording", "music.example.com",
-            [](RowTestDownloader& d) { d.setSelectedQuality(quality(ZRVideoQuality::Format::MP4, 1920, 1080)); d.report(1, "", 250'000'000, 250'000'000); d.end(); },
+            [](RowTestDownloader& d) { d.setSelectedQuality(rowTestQuality(ZRVideoQuality::Format::MP4, 1920, 1080)); d.report(1, "", 250'000'000, 250'000'000); d.end(); },
             preview(QColor(200, 140, 40), QColor(60, 20, 10)) },
         { "A page that went away", "old.example.com",
             [](RowTestDownloader& d) { d.endWith(ErrorType::NotFound, "The server answered 404."); }, std::nullopt },

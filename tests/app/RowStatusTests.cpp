@@ -12,14 +12,6 @@ namespace {
 using State = ZRDownloader::State;
 using ErrorType = ZRError::ErrorType;
 
-ZRVideoQuality liveQuality()
-{
-    ZRVideoQuality quality;
-    quality.format = ZRVideoQuality::Format::TS;
-    quality.isLive = true;
-    return quality;
-}
-
 struct StatusCase {
     const char* name;
     std::function<void(RowTestDownloader&)> arrange;
@@ -61,7 +53,7 @@ TEST_F(RowStatus, StatusLineAndBarValueForEveryState)
         { "unknown total, no fraction: minimum bar",
             [](RowTestDownloader& d) { d.putInState(State::Downloading); d.report(0, "0 bytes"); }, "0 bytes", -32893893.0 },
         { "recording a live stream",
-            [](RowTestDownloader& d) { d.setSelectedQuality(liveQuality()); d.putInState(State::Downloading); d.report(0.9, "12 MB", 12, 100); },
+            [](RowTestDownloader& d) { d.setSelectedQuality(rowTestLiveQuality()); d.putInState(State::Downloading); d.report(0.9, "12 MB", 12, 100); },
             "Recording live stream...", 0.5 },
         { "finished", [](RowTestDownloader& d) { d.end(); }, "Finished.", 1.0 },
         { "failed", [](RowTestDownloader& d) { d.endWith(ErrorType::NotFound, "The file is gone."); },
@@ -134,9 +126,9 @@ TEST_F(RowStatus, StartButtonSymbolAndTitleByStateAndErrorType)
         { "paused", [](RowTestDownloader& d) { d.putInState(State::Paused); }, Look { "play", "Resume" } },
         { "downloading", [](RowTestDownloader& d) { d.putInState(State::Downloading); }, Look { "pause", "Pause" } },
         { "postprocessing", [](RowTestDownloader& d) { d.putInState(State::Postprocessing); }, Look { "pause", "Pause" } },
-        { "recording live", [](RowTestDownloader& d) { d.setSelectedQuality(liveQuality()); d.putInState(State::Downloading); },
+        { "recording live", [](RowTestDownloader& d) { d.setSelectedQuality(rowTestLiveQuality()); d.putInState(State::Downloading); },
             Look { "stop", "Stop Recording" } },
-        { "postprocessing a live stream", [](RowTestDownloader& d) { d.setSelectedQuality(liveQuality()); d.putInState(State::Postprocessing); },
+        { "postprocessing a live stream", [](RowTestDownloader& d) { d.setSelectedQuality(rowTestLiveQuality()); d.putInState(State::Postprocessing); },
             Look { "pause", "Pause" } },
         { "finished", [](RowTestDownloader& d) { d.end(); }, Look { "magnifyingglass", "Show in Finder" } },
         { "connection failure", [](RowTestDownloader& d) { d.endWith(ErrorType::ConnectionFailure); }, retry },

@@ -12,6 +12,18 @@
 #include <QStringList>
 #include <memory>
 
+inline ZRVideoQuality rowTestQuality(ZRVideoQuality::Format format, int width = 0, int height = 0, bool live = false)
+{
+    ZRVideoQuality quality;
+    quality.format = format;
+    quality.width = width;
+    quality.height = height;
+    quality.isLive = live;
+    return quality;
+}
+
+inline ZRVideoQuality rowTestLiveQuality() { return rowTestQuality(ZRVideoQuality::Format::TS, 1280, 720, true); }
+
 // A download whose state, progress and error a test sets directly; it fetches nothing.
 class RowTestDownloader : public ZRDownloader {
 public:
