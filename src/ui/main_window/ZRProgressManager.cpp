@@ -3,6 +3,8 @@
 #include "AlertAudioPlay.h"
 #include "ZRTrovikDockProgress.h"
 
+#include "ZRAppDelegate.h"
+
 #include "TrovikCore/ZRDownloadsController.h"
 #include "TrovikCore/ZREnginePreferences.h"
 #include "ZRCore/ZRPreferences.h"
@@ -17,7 +19,7 @@ ZRProgressManager::Hooks withDefaults(ZRProgressManager::Hooks hooks)
     if (!hooks.isApplicationActive)
         hooks.isApplicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
     if (!hooks.applicationDelegateExists)
-        hooks.applicationDelegateExists = [] { return false; };
+        hooks.applicationDelegateExists = [] { return ZRAppDelegate::sharedDelegate() != nullptr; };
     if (!hooks.setDockProgress)
         hooks.setDockProgress = [](double value) { ZRTrovikDockProgress::trovikDockIconProgress().setProgressValue(value); };
     if (!hooks.playSound)
