@@ -13,7 +13,12 @@
 
 ZRAboutWindowController& ZRAboutWindowController::shared()
 {
-    static ZRAboutWindowController* instance = new ZRAboutWindowController(qApp);
+    static ZRAboutWindowController* instance = [] {
+        auto* created = new ZRAboutWindowController(qApp);
+        // Its window must go while the application can still tear widgets down.
+        qAddPostRoutine([] { delete instance; });
+        return created;
+    }();
     return *instance;
 }
 
