@@ -15,12 +15,6 @@
 namespace {
 const QString legacyFolderName = QStringLiteral("com.maroveld.Trovik-3");
 
-QString accountName()
-{
-    const QString user = qEnvironmentVariable("USER");
-    return user.isEmpty() ? QDir::home().dirName() : user;
-}
-
 // Copies the whole folder; fails when the source is missing or the destination already exists.
 std::optional<QString> copyFolder(const QString& source, const QString& destination)
 {
@@ -51,7 +45,8 @@ void logFailure(const QString& source, const QString& destination, const QString
 
 SandboxMigration::Roots SandboxMigration::Roots::current()
 {
-    return { QStringLiteral("/Users/") + accountName(), QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
+    // The older edition kept its files under the user's own home.
+    return { QDir::homePath(), QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
         ZRAppSetup::applicationIdentifier() };
 }
 

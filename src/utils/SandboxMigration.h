@@ -9,7 +9,7 @@ class ZRPreferences;
 class SandboxMigration {
 public:
     struct Roots {
-        QString legacyHome;            // the old edition's home folder ("/Users/<account>")
+        QString legacyHome;            // the old edition's home folder (the user's home)
         QString applicationSupport;    // the folder that receives the support folder
         QString applicationIdentifier; // decides the edition
         static Roots current();
