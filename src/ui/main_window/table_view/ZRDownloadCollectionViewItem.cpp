@@ -48,7 +48,7 @@ void ZRDownloadCollectionViewItem::setDownloader(ZRDownloader* downloader)
     m_hub = nullptr;
     if (!downloader)
         return;
-    m_hub = &ZRDownloadRowServices::shared().progressManager();
+    m_hub = m_preferredHub ? m_preferredHub : &ZRDownloadRowServices::shared().progressManager();
     m_hub->addDownloaderProgressObserver(this, downloader);
     m_progressView->setVisible(ZRDownloadRowStatus::showsProgressBar(*downloader));
     reloadTitle();

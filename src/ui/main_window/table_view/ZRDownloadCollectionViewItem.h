@@ -40,6 +40,8 @@ public:
 
     ZRDownloader* downloader() const { return m_downloader; }
     void setDownloader(ZRDownloader* downloader);
+    // The hub later bindings register with; by default the services' hub (the shared one).
+    void setProgressManager(ZRProgressManager* hub) { m_preferredHub = hub; }
     // Before the queue view binds the next download: the row fades in again.
     void prepareForReuse();
 
@@ -138,4 +140,5 @@ private:
     QPointer<ZRDownloader> m_downloader;
     // The hub the row is registered with, so that it leaves the same one.
     ZRProgressManager* m_hub = nullptr;
+    ZRProgressManager* m_preferredHub = nullptr;
 };

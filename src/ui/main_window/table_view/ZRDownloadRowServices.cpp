@@ -2,6 +2,8 @@
 #include "ZRPreviewImageCache.h"
 
 #include "../ZRProgressManager.h"
+#include "ZRAppDelegate.h"
+#include "ui/guided_extraction/ZRGuidedExtractionWindowController.h"
 #include "Platform/Workspace.h"
 #include "PlomtideUI/PTSupportDialogWindowController.h"
 #include "TrovikCore/ZRDownloadsController.h"
@@ -14,18 +16,6 @@ std::unique_ptr<ZRDownloadRowServices>& sharedServices()
     static std::unique_ptr<ZRDownloadRowServices> services = std::make_unique<ZRDownloadRowServices>();
     return services;
 }
-
-ZRDownloadRowServices::DownloaderHandler& failureReporter()
-{
-    static ZRDownloadRowServices::DownloaderHandler handler;
-    return handler;
-}
-
-ZRDownloadRowServices::URLHandler& userGuidedExtractionOpener()
-{
-    static ZRDownloadRowServices::URLHandler handler;
-    return handler;
-}
 } // namespace
 
 ZRDownloadRowServices& ZRDownloadRowServices::shared() { return *sharedServices(); }
@@ -33,13 +23,6 @@ ZRDownloadRowServices& ZRDownloadRowServices::shared() { return *sharedServices(
 void ZRDownloadRowServices::setShared(std::unique_ptr<ZRDownloadRowServices> services)
 {
     sharedServices() = services ? std::move(services) : std::make_unique<ZRDownloadRowServices>();
-}
-
-void ZRDownloadRowServices::setFailureReporter(DownloaderHandler handler) { failureReporter() = std::move(handler); }
-
-void ZRDownloadRowServices::setUserGuidedExtractionOpener(URLHandler handler)
-{
-    userGuidedExtractionOpener() = std::move(handler);
 }
 
 ZRProgressManager& ZRDownloadRowServices::progressManager() { return ZRProgressManager::shared(); }
@@ -77,18 +60,15 @@ void ZRDownloadRowServices::showSupportDialog()
 
 void ZRDownloadRowServices::openURLInUserGuidedExtraction(const QUrl& url)
 {
-    if (userGuidedExtractionOpener())
-        userGuidedExtractionOpener()(url);
-    else
-        ZRLog(QStringLiteral("User-guided extraction is not available for ") + url.toDisplayString());
+    ZRGuidedExtractionWindowController::openURLInUserGuidedExtraction(url);
 }
 
 void ZRDownloadRowServices::reportDownloaderFailure(ZRDownloader* downloader)
 {
-    if (failureReporter())
-        failureReporter()(downloader);
+    if (ZRAppDelegate* delegate = ZRAppDelegate::sharedDelegate())
+        delegate->reportDownloaderFailure(downloader);
     else
-        ZRLog(QStringLiteral("No failure explanation is available yet."));
+        ZRLog(QStringLiteral("No application delegate to explain a failed download."));
 }
 
 QImage ZRDownloadRowServices::previewImage(const ZRDownloaderMetadata& metadata)

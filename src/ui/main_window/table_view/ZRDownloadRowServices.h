@@ -35,13 +35,6 @@ public:
     virtual void loadPreviewImage(const ZRDownloaderMetadata& metadata, QObject* context,
         std::function<void(const QImage&)> completion);
 
-    // Until the application delegate and user-guided extraction install theirs, these two
-    // requests are logged and go no further.
-    using DownloaderHandler = std::function<void(ZRDownloader*)>;
-    using URLHandler = std::function<void(const QUrl&)>;
-    static void setFailureReporter(DownloaderHandler handler);
-    static void setUserGuidedExtractionOpener(URLHandler handler);
-
     static ZRDownloadRowServices& shared();
     static void setShared(std::unique_ptr<ZRDownloadRowServices> services);
 };
