@@ -35,7 +35,11 @@ ZRAppDelegate::ZRAppDelegate(const SandboxMigration::Roots& migrationRoots, QObj
     runStep(QStringLiteral("recreateTemporaryFolder"), &ZRTemporaryFolder::recreate);
 }
 
-ZRAppDelegate::~ZRAppDelegate() = default;
+ZRAppDelegate::~ZRAppDelegate()
+{
+    if (ZRURLHandler::registered() == this)
+        ZRURLHandler::setRegistered(nullptr);
+}
 
 ZRAppDelegate* ZRAppDelegate::sharedDelegate() { return sharedInstance().data(); }
 
@@ -66,8 +70,10 @@ void ZRAppDelegate::awakeFromNib()
     runStep(QStringLiteral("installApplicationStateProvider"),
         [] { ZRAppSetup::setStateProvider(std::make_unique<ZRTrovikApplicationStateProvider>()); });
     runStep(QStringLiteral("publishSharedDelegate"), [this] {
-        if (!sharedInstance())
+        if (!sharedInstance()) {
             sharedInstance() = this;
+            ZRURLHandler::setRegistered(this);
+        }
     });
 }
 
