@@ -4,6 +4,7 @@
 #include "TrovikCore/ZRNetworkAccess.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTimer>
@@ -36,10 +37,12 @@ void ZRPreviewImageCache::load(const ZRDownloaderMetadata& metadata, QObject* co
         return;
     }
     if (url.isLocalFile()) {
-        QFile file(url.toLocalFile());
+        // Only a regular file of a picture's size: never a device or a pipe.
+        const QFileInfo info(url.toLocalFile());
+        QFile file(info.filePath());
         QImage image;
-        if (file.size() <= maximumImageBytes && file.open(QIODevice::ReadOnly))
-            image = QImage::fromData(file.readAll());
+        if (info.isFile() && info.size() <= maximumImageBytes && file.open(QIODevice::ReadOnly))
+            image = QImage::fromData(file.read(maximumImageBytes));
         QTimer::singleShot(0, this, [this, url, image] { deliver(url, image); });
         return;
     }
