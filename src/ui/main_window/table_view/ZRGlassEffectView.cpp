@@ -20,6 +20,23 @@ void ZRGlassEffectView::setContentView(QWidget* view)
     m_contentView = view;
     if (view)
         layout()->addWidget(view);
+    updateContentMask();
+}
+
+void ZRGlassEffectView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateContentMask();
+}
+
+void ZRGlassEffectView::updateContentMask()
+{
+    if (!m_contentView)
+        return;
+    layout()->activate();
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(m_contentView->rect()), m_cornerRadius, m_cornerRadius);
+    m_contentView->setMask(QRegion(shape.toFillPolygon().toPolygon()));
 }
 
 void ZRGlassEffectView::setTintColor(const std::optional<QColor>& color)
@@ -33,6 +50,7 @@ void ZRGlassEffectView::setTintColor(const std::optional<QColor>& color)
 void ZRGlassEffectView::setCornerRadius(qreal radius)
 {
     m_cornerRadius = radius;
+    updateContentMask();
     update();
 }
 

@@ -23,8 +23,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Keeps what the content draws inside the rounded corners.
+    void updateContentMask();
+
     QPointer<QWidget> m_contentView;
     std::optional<QColor> m_tintColor;
     qreal m_cornerRadius = 12;
