@@ -6,7 +6,3 @@
 void ZRAppDelegate::setupUserNotifications() {}
 
 void ZRAppDelegate::setupUIFeedbackProvider() {}
-
-void ZRAppDelegate::updateMainMenuBar() {}
-
-void ZRAppDelegate::registerForSettingsMenuAndTouchBarUpdates() {}

@@ -139,6 +139,8 @@ void ZRAppDelegate::openArguments(const QStringList& arguments, const QString& w
             QMimeData pasteboard;
             pasteboard.setText(arguments[++index]);
             dropStringOnDockIcon(&pasteboard);
+        } else if (argument == dockMenuActionSwitch && index + 1 < arguments.size()) {
+            performDockMenuAction(arguments[++index]);
         } else if (!argument.startsWith(QLatin1String("--")) && !argument.isEmpty()) {
             urls.append(urlFromArgument(argument, workingDirectory));
         }

@@ -2,6 +2,7 @@
 
 #include "PlomtideUI/PTAppDelegate.h"
 #include "PlomtideUI/PTSettingsWarningProvider.h"
+#include "TrovikCore/ZREngineValues.h"
 #include "ZRAboutWindow/ZRAboutWindowControllerDelegate.h"
 #include "ZRCoreUI/ZRURLHandler.h"
 #include "utils/SandboxMigration.h"
@@ -13,6 +14,8 @@
 #include <functional>
 #include <memory>
 
+class QAction;
+class QMenu;
 class QMimeData;
 class ZRDownloader;
 class ZRMainWindow;
@@ -110,6 +113,24 @@ public:
     void openFBSite();
     void showReleaseNotes();
     void askForRatings();
+    // Main menu, settings menu and the application icon's menu (ZRAppDelegate+MainMenu.cpp,
+    // +SettingsMenu.cpp, +DockMenu.cpp).
+    void _updateSettingsMenuAndTouchBar();
+    void _updateSettingsMenu();
+    void setPostprocessingOption(QAction* sender);
+    // False when refused (the conversion hand-off without a preset).
+    bool setPostprocessingOption(ZRPostprocessingPreference value);
+    void setQualitySelectionPreference(QAction* sender);
+    // A new menu each time: the tray menu offers it. The launcher's actions run its items by
+    // identifier, passed after dockMenuActionSwitch; false for an unknown identifier.
+    QMenu* applicationDockMenu(QWidget* parent = nullptr);
+    static inline const QString dockMenuActionSwitch = QStringLiteral("--dock-menu-action");
+    bool performDockMenuAction(const QString& identifier);
+    // The pasteboard's links, else the empty Open URLs sheet.
+    void addFromPasteboard();
+    void importFromFile();
+    void retryAll();
+    void showCustomIntegrationsConsole();
     // Where alerts about downloads appear: a sheet on the main window while it is visible.
     QWidget* visibleMainWindow() const;
     static QString acknowledgmentText();

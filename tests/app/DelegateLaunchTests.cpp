@@ -112,8 +112,9 @@ TEST_F(DelegateLaunch, TheWindowAndTheTrayItemAreNeverBothHidden)
         int visibilityUpdates;
     };
     using Policy = ZRAppDelegate::ActivationPolicy;
-    for (const Case& c : { Case { true, true, true, Policy::Regular, true, 0 }, Case { true, false, false, Policy::Regular, true, 0 },
-             Case { false, true, true, Policy::Accessory, false, 0 }, Case { false, false, true, Policy::Accessory, false, 1 } }) {
+    // The main menu's update tells the tray item once; a launch with both hidden tells it before.
+    for (const Case& c : { Case { true, true, true, Policy::Regular, true, 1 }, Case { true, false, false, Policy::Regular, true, 1 },
+             Case { false, true, true, Policy::Accessory, false, 1 }, Case { false, false, true, Policy::Accessory, false, 2 } }) {
         clearPreferences();
         menuBarItem = &RecordingMenuBarItem::install();
         ZRApplicationPreferences::setShowIconInDock(c.dockIcon);
@@ -129,7 +130,7 @@ TEST_F(DelegateLaunch, TheWindowAndTheTrayItemAreNeverBothHidden)
         // Read back from the file, as the next launch would.
         const ZRPreferences file(ZRPreferences::shared().fileName());
         EXPECT_EQ(ZRApplicationPreferences::showTrovikInMenuBar.get(file), c.storedMenuBarAfter) << label;
-        if (c.visibilityUpdates > 0) {
+        if (c.visibilityUpdates > 1) {
             EXPECT_TRUE(menuBarItem->menuBarKeyAtUpdate) << "the item is shown with the key already on";
         }
         ZRPreferencePanesWindowController::destroySharedController();
