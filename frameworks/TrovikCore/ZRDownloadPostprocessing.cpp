@@ -72,7 +72,7 @@ void ZRDownloadPostprocessing::convertThenHandOff()
     }
     const std::optional<ZRFFmpegLocator::Tools> tools = ZRFFmpegLocator::locate();
     if (!tools) {
-        end({ false, m_request.filePath, Localized("ffmpeg was not found. Install it or choose its location in Settings.") });
+        end({ false, m_request.filePath, ZRFFmpegLocator::notFoundMessage() });
         return;
     }
     auto* postprocessor = new ZRPostprocessor(*tools, this);

@@ -1,6 +1,7 @@
 #include "TrovikCore/ZRDownloader.h"
 
 #include "TrovikCore/HTTPDirectDownloader.h"
+#include "TrovikCore/ZRDASHDownloader.h"
 #include "TrovikCore/ZRDownloadCompletion.h"
 #include "TrovikCore/ZREnginePreferences.h"
 #include "TrovikCore/ZRFileNameBuilder.h"
@@ -20,7 +21,8 @@ QList<ZRDownloaderClass>& registry()
 {
     // Links by their look first; a page is whatever else serves HTML.
     static QList<ZRDownloaderClass> classes { HTTPDirectDownloader::downloaderClassDescription(),
-        ZRHLSDownloader::downloaderClassDescription(), ZRPageDownloader::downloaderClassDescription() };
+        ZRHLSDownloader::downloaderClassDescription(), ZRDASHDownloader::downloaderClassDescription(),
+        ZRPageDownloader::downloaderClassDescription() };
     return classes;
 }
 
@@ -350,6 +352,11 @@ QString ZRDownloader::displayTitle() const
 void ZRDownloader::discardPartialData()
 {
     suspendTransfer();
+    removePartialFile();
+}
+
+void ZRDownloader::removePartialFile()
+{
     const QString partial = partialFilePath();
     if (!partial.isEmpty() && QFile::exists(partial) && !QFile::remove(partial))
         ZRLog(QStringLiteral("Could not remove the partial file %1").arg(partial));

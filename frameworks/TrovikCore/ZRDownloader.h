@@ -195,6 +195,7 @@ protected:
     virtual QString displayTitle() const;
     // Picks fileURL() in the destination folder, keeping an earlier one whose partial file is there.
     std::optional<ZRError> chooseTarget();
+    void removePartialFile();
 
 private:
     void enterDownloading();

@@ -1,6 +1,7 @@
 #include "TrovikCore/ZRFFmpegLocator.h"
 
 #include "PlomtideCore/PTFFmpegLocator.h"
+#include "ZRCore/ZRLocalization.h"
 
 std::optional<ZRFFmpegLocator::Tools> ZRFFmpegLocator::locate()
 {
@@ -9,4 +10,9 @@ std::optional<ZRFFmpegLocator::Tools> ZRFFmpegLocator::locate()
     if (!ffmpeg || !ffprobe)
         return std::nullopt;
     return Tools { *ffmpeg, *ffprobe };
+}
+
+QString ZRFFmpegLocator::notFoundMessage()
+{
+    return Localized("ffmpeg was not found. Install it or choose its location in Settings.");
 }

@@ -14,4 +14,6 @@ public:
 
     // No value when either program is missing.
     static std::optional<Tools> locate();
+    // What a download that needs ffmpeg reports when locate() finds nothing.
+    static QString notFoundMessage();
 };

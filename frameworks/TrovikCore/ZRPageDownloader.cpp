@@ -1,6 +1,7 @@
 #include "TrovikCore/ZRPageDownloader.h"
 
 #include "TrovikCore/HTTPDirectDownloader.h"
+#include "TrovikCore/ZRDASHDownloader.h"
 #include "TrovikCore/ZREnginePreferences.h"
 #include "TrovikCore/ZRHLSDownloader.h"
 #include "TrovikCore/ZRNetworkAccess.h"
@@ -170,6 +171,8 @@ ZRDownloader* ZRPageDownloader::makeInner()
         inner = ZRDownloader::fromJson(std::exchange(m_savedInner, {}), this);
     if (!inner && selectedQuality()->format == ZRVideoQuality::Format::HLS)
         inner = new ZRHLSDownloader(source, ZRDownloadQualities::empty(), this);
+    if (!inner && selectedQuality()->format == ZRVideoQuality::Format::DASH)
+        inner = new ZRDASHDownloader(source, ZRDownloadQualities::empty(), this);
     if (!inner)
         inner = new HTTPDirectDownloader(source, { { *selectedQuality() }, {} }, this);
     inner->setRefererURL(refererURL());
