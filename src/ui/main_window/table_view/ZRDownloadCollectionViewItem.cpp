@@ -191,6 +191,7 @@ void ZRDownloadCollectionViewItem::_updateAccessibility(bool forceAnnouncements)
         m_accessibilityLabelLastAnnouncement = now;
         QAccessibleEvent announcement(this, QAccessible::Alert);
         QAccessible::updateAccessibility(&announcement);
+        Q_EMIT accessibilityAnnouncementRequested(label);
     }
     m_accessibilityLabel = label;
     setAccessibleName(label);

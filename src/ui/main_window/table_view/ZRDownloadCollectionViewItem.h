@@ -100,6 +100,8 @@ Q_SIGNALS:
     // The context menu button.
     void optionsButtonClicked();
     void subtitlesButtonClicked();
+    // The row asks screen readers to read its label out (also sent as an accessibility alert).
+    void accessibilityAnnouncementRequested(const QString& announcement);
 
 protected:
     void showEvent(QShowEvent* event) override;
