@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-// A shared object made on first use and owned by the application object, so it never
-// outlives the widgets it touches. `make` runs in the caller's scope, so private constructors work.
+// A shared object made on first use and owned by the application object. It is deleted in a
+// post routine, which runs while widgets can still be torn down; deleting it with the
+// application's children would come after that and crash for objects that own windows.
+// `make` runs in the caller's scope, so private constructors work.
 template <typename T, typename Make>
 T& ZRApplicationOwned(Make make)
 {
@@ -12,6 +14,7 @@ T& ZRApplicationOwned(Make make)
     if (!instance) {
         instance = make();
         instance->setParent(QCoreApplication::instance());
+        qAddPostRoutine([] { delete instance.data(); });
     }
     return *instance;
 }
