@@ -19,15 +19,13 @@ void ZRDownloadCompletion::start(const Request& request)
 {
     m_request = request;
     if (m_request.subtitles.isEmpty()) {
-        postprocess();
+        subtitlesSaved({}, {});
         return;
     }
     m_saver = new ZRSubtitleSaver(ZRNetworkAccess::manager(), this);
     connect(m_saver, &ZRSubtitleSaver::finished, this, [this](const ZRSubtitleSaver::Result& result) {
         m_saver->deleteLater();
-        for (const QString& error : result.errors)
-            ZRLog(error);
-        postprocess();
+        subtitlesSaved(result.savedFiles, result.errors);
     });
     m_saver->saveBeside(m_request.subtitles, m_request.postprocessing.filePath, m_request.referer, m_request.keepOriginalSubtitlesFormat);
 }
@@ -36,6 +34,21 @@ void ZRDownloadCompletion::cancel()
 {
     delete m_saver;
     delete m_postprocessing;
+}
+
+void ZRDownloadCompletion::subtitlesSaved(const QStringList& savedFiles, const QStringList& errors)
+{
+    for (const QString& error : errors)
+        ZRLog(error);
+    if (!m_request.subtitlesOnly) {
+        postprocess();
+        return;
+    }
+    if (savedFiles.isEmpty())
+        Q_EMIT finished(QString(), ZRError { ZRError::ErrorType::RetryableFailure,
+            Localized("The subtitles could not be downloaded: %1").arg(errors.join(u' ')) });
+    else
+        Q_EMIT finished(savedFiles.first(), std::nullopt);
 }
 
 void ZRDownloadCompletion::postprocess()

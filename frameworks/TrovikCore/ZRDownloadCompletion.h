@@ -22,6 +22,8 @@ public:
         QList<ZRSubtitleQuality> subtitles;
         QByteArray referer;
         bool keepOriginalSubtitlesFormat = false;
+        // No media was fetched: only the subtitles are saved, beside where it would have gone.
+        bool subtitlesOnly = false;
     };
 
     explicit ZRDownloadCompletion(QObject* parent = nullptr);
@@ -33,10 +35,12 @@ public:
 Q_SIGNALS:
     void postprocessingStarted();
     void progress(double fraction);
-    // The file as it now is; an error when postprocessing failed.
+    // The file as it now is (the first subtitle file when only subtitles were saved); an error
+    // when postprocessing failed or, with subtitles only, when no track could be saved.
     void finished(const QString& filePath, const std::optional<ZRError>& error);
 
 private:
+    void subtitlesSaved(const QStringList& savedFiles, const QStringList& errors);
     void postprocess();
 
     Request m_request;

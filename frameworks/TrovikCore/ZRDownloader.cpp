@@ -214,8 +214,8 @@ void ZRDownloader::start()
 
 void ZRDownloader::pause()
 {
-    // A conversion under way cannot wait halfway; it finishes or is stopped.
-    if (m_state != State::Downloading)
+    // A conversion or subtitles being saved cannot wait halfway; they finish or are stopped.
+    if (m_state != State::Downloading || m_completion)
         return;
     setState(State::Paused);
     suspendTransfer();
@@ -270,7 +270,11 @@ void ZRDownloader::enterDownloading()
     setState(State::Downloading);
     Q_EMIT didBegin();
     // The download may have ended at once (a missing folder, say).
-    if (m_state == State::Downloading)
+    if (m_state != State::Downloading)
+        return;
+    if (ZREnginePreferences::downloadSubtitlesOnly.get())
+        saveSubtitlesOnly();
+    else
         beginTransfer();
 }
 
@@ -305,8 +309,27 @@ ZRPostprocessingPreference ZRDownloader::effectivePostprocessing() const
 
 void ZRDownloader::transferCompleted()
 {
-    if (m_state != State::Downloading)
+    if (m_state == State::Downloading)
+        complete(false);
+}
+
+void ZRDownloader::saveSubtitlesOnly()
+{
+    if (subtitlesToDownload().isEmpty()) {
+        finish(ZRError { ZRError::ErrorType::Unknown,
+            Localized("Only subtitles are to be downloaded, and this video has none to download.") });
         return;
+    }
+    // The subtitles are named after the file the media would have become.
+    if (const std::optional<ZRError> error = chooseTarget()) {
+        finish(error);
+        return;
+    }
+    complete(true);
+}
+
+void ZRDownloader::complete(bool subtitlesOnly)
+{
     ZRDownloadCompletion::Request request;
     request.postprocessing.filePath = m_fileURL.toLocalFile();
     request.postprocessing.operation = effectivePostprocessing();
@@ -318,7 +341,8 @@ void ZRDownloader::transferCompleted()
     if (m_refererURL)
         request.referer = m_refererURL->toString(QUrl::FullyEncoded).toUtf8();
     request.keepOriginalSubtitlesFormat = ZREnginePreferences::keepOriginalSubtitlesFormat.get();
-    if (!ZRDownloadCompletion::hasWork(request)) {
+    request.subtitlesOnly = subtitlesOnly;
+    if (!subtitlesOnly && !ZRDownloadCompletion::hasWork(request)) {
         finish();
         return;
     }

@@ -199,6 +199,10 @@ protected:
 
 private:
     void enterDownloading();
+    // Saves the chosen subtitles and postprocesses; with `subtitlesOnly` there is no media file.
+    void complete(bool subtitlesOnly);
+    // With downloadSubtitlesOnly: the tracks are saved where the media would go; the media is not fetched.
+    void saveSubtitlesOnly();
     void restore(const QJsonObject& object);
 
     QString m_uuid;
