@@ -12,7 +12,6 @@
 #include "ZRApplicationPreferences.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCore/ZRNotificationCenter.h"
-#include "ZRCoreUI/ZRAlertPresenter.h"
 #include "ZRCoreUI/ZRViewAnimation.h"
 
 #include <QAccessible>
@@ -20,7 +19,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPropertyAnimation>
-#include <QTimer>
 
 namespace {
 using State = ZRDownloader::State;
@@ -260,87 +258,4 @@ void ZRDownloadCollectionViewItem::downloaderDidFinish(ZRDownloader* downloader)
     if (areHoverOptionsVisible())
         showStatusLine();
     _updateAccessibility(true);
-}
-
-void ZRDownloadCollectionViewItem::startButtonAction()
-{
-    if (!m_downloader || ZRDownloadRowStatus::isPreparing(*m_downloader))
-        return;
-    ZRDownloader* downloader = m_downloader;
-    ZRDownloadRowServices& services = ZRDownloadRowServices::shared();
-    switch (downloader->state()) {
-    case State::WaitingToStart: downloader->start(); break;
-    case State::Paused: downloader->resume(); break;
-    case State::Downloading:
-        if (ZRDownloadRowStatus::isLiveStream(*downloader))
-            downloader->stop();
-        else
-            downloader->pause();
-        break;
-    case State::Postprocessing: downloader->pause(); break;
-    case State::Finished: {
-        const std::optional<ZRError> error = downloader->error();
-        if (!error)
-            services.revealFile(downloader->fileURL());
-        else if (error->type == ErrorType::ConnectionFailure || error->type == ErrorType::Cancelled
-            || error->type == ErrorType::Interrupted)
-            retry();
-        else if (error->type == ErrorType::DestinationUnavailable)
-            explainUnavailableDestination();
-        else if (error->type == ErrorType::NeedsUserGuidedExtraction)
-            services.openURLInUserGuidedExtraction(downloader->url());
-        else
-            services.reportDownloaderFailure(downloader);
-        break;
-    }
-    default: break;
-    }
-    updateStartButtonImage();
-    updateDownloaderProgressAndState();
-}
-
-// Restarted after the current event, and only when nothing else restarted it meanwhile.
-void ZRDownloadCollectionViewItem::retry()
-{
-    const QPointer<ZRDownloader> downloader = m_downloader;
-    QTimer::singleShot(0, downloader, [downloader] {
-        if (downloader && downloader->state() == State::Finished)
-            downloader->restart();
-    });
-}
-
-void ZRDownloadCollectionViewItem::explainUnavailableDestination()
-{
-    ZRAlert alert;
-    alert.messageText = Localized("The destination folder is unavailable.");
-    alert.informativeText = Localized("If the destination is on an external disk, make sure it is connected. "
-                                      "Alternatively, try reselecting the destination in Settings.");
-    alert.addOKButton();
-    alert.buttons << Localized("Get Support...") << Localized("Open Settings...");
-    const int response = ZRAlertPresenter::shared().runModal(alert).response;
-    if (response == ZRAlertThirdButtonReturn)
-        ZRDownloadRowServices::shared().showSettingsPane(destinationPaneIdentifier);
-    else if (response == ZRAlertSecondButtonReturn)
-        ZRDownloadRowServices::shared().showSupportDialog();
-}
-
-void ZRDownloadCollectionViewItem::stopButtonAction()
-{
-    if (!m_downloader)
-        return;
-    switch (m_downloader->state()) {
-    case State::Paused:
-    case State::Downloading:
-    case State::Postprocessing:
-        m_downloader->stop();
-        break;
-    case State::Preparing:
-    case State::QueuedForPreparation:
-        ZRDownloadRowServices::shared().cancelProcessing(m_downloader);
-        break;
-    case State::WaitingToStart:
-    case State::Finished:
-        ZRDownloadRowServices::shared().removeDownloaders({ m_downloader.data() });
-        break;
-    }
 }
