@@ -3,6 +3,7 @@
 #include "TrovikCore/ZRCompletedDownloadsController.h"
 #include "TrovikCore/ZRDownloadsController.h"
 #include "Updating/HVUpdateProvider.h"
+#include "ui/main_window/ZRLaunchQueueResetter.h"
 #include "ZRCore/ZRLog.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@
 namespace {
 class EngineDelegateServices : public ZRDelegateServices {
 public:
-    void checkLaunchQueue() override { ZRDownloadsController::shared().restorePreviousSessionOrResetQueue(); }
+    void checkLaunchQueue() override { ZRLaunchQueueResetter::checkForOptionKeyHeldDownOrPreviousCrash(); }
 
     bool hasPausedOrRunningDownloads() const override
     {

@@ -1,5 +1,10 @@
 #include "ZRCollectionView.h"
 
+#include "ZRDropZoneView.h"
+#include "ZRMainWindow.h"
+#include "ui/util/ZRDragOperationProcessor.h"
+
+#include "PlomtideUI/PTWindowDragging.h"
 #include "ZRCore/ZRLocalization.h"
 
 #include <QApplication>
@@ -17,6 +22,7 @@ ZRCollectionView::ZRCollectionView(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     verticalScrollBar()->setSingleStep(20);
+    viewport()->setAcceptDrops(true);
 }
 
 ZRCollectionView::~ZRCollectionView() = default;
@@ -201,6 +207,9 @@ bool ZRCollectionView::viewportEvent(QEvent* event)
         const auto* mouse = static_cast<QMouseEvent*>(event);
         m_pressedIndex = mouse->button() == Qt::LeftButton ? itemAtViewportPoint(mouse->position().toPoint()) : -1;
         m_pressPosition = mouse->position().toPoint();
+        // Empty space between and around the rows moves the window.
+        if (mouse->button() == Qt::LeftButton && m_pressedIndex < 0 && dragWindow(this, mouse))
+            return true;
     } else if (event->type() == QEvent::MouseMove && m_pressedIndex >= 0) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if ((mouse->position().toPoint() - m_pressPosition).manhattanLength() >= QApplication::startDragDistance()) {
@@ -224,4 +233,29 @@ void ZRCollectionView::startDrag(int index)
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
     drag->exec(Qt::CopyAction);
+}
+
+bool ZRCollectionView::isInMainWindow() const { return qobject_cast<const ZRMainWindow*>(window()) != nullptr; }
+
+void ZRCollectionView::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
+
+void ZRCollectionView::dragMoveEvent(QDragMoveEvent* event)
+{
+    const Qt::DropAction action = isInMainWindow() ? ZRDropZoneView::dragOperationForLinks(event->mimeData()) : Qt::IgnoreAction;
+    if (action == Qt::IgnoreAction || !(event->possibleActions() & action)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
+}
+
+void ZRCollectionView::dropEvent(QDropEvent* event)
+{
+    if (!isInMainWindow() || !ZRDragOperationProcessor().handlePasteboardContent(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
 }

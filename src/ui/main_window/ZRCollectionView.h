@@ -66,6 +66,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent* event) override;
+    // Links dragged onto the grid join the queue, in the main window only.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void setNeedsLayout(bool rebindAll);
@@ -75,6 +79,7 @@ private:
     void recycle(int index);
     int itemAtViewportPoint(const QPoint& point) const;
     void startDrag(int index);
+    bool isInMainWindow() const;
 
     DataSource* m_dataSource = nullptr;
     ItemFactory m_factory;

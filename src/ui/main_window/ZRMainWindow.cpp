@@ -1,5 +1,12 @@
 #include "ui/main_window/ZRMainWindow.h"
 
+#include "ui/main_window/ZRMainWindowContentView.h"
+#include "ui/main_window/ZRMainWindowQueueManager.h"
+#include "ui/util/ZRDragOperationProcessor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 
 ZRMainWindow::ZRMainWindow(QWidget* parent)
@@ -7,7 +14,26 @@ ZRMainWindow::ZRMainWindow(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Trovik"));
     resize(720, 480);
+    // Fields inside the window take their own paste first.
+    auto* paste = new QAction(this);
+    paste->setShortcut(QKeySequence::Paste);
+    connect(paste, &QAction::triggered, this, &ZRMainWindow::paste);
+    addAction(paste);
 }
+
+void ZRMainWindow::loadQueueView()
+{
+    if (m_queueManager)
+        return;
+    auto* content = new ZRMainWindowContentView(this);
+    setCentralWidget(content);
+    canvas = content->canvas();
+    m_queueManager = content->queueManager();
+}
+
+ZRMainWindowQueueManager* ZRMainWindow::queueManager() const { return m_queueManager; }
+
+void ZRMainWindow::paste() { ZRDragOperationProcessor().handlePasteboardContent(QApplication::clipboard()->mimeData()); }
 
 void ZRMainWindow::bringToFront()
 {

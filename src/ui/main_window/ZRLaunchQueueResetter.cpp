@@ -1,0 +1,85 @@
+#include "ZRLaunchQueueResetter.h"
+
+#include "ZRAppDelegate.h"
+#include "ZRMainWindow.h"
+
+#include "PlomtideUI/PTPreferences.h"
+#include "TrovikCore/ZRDownloadsController.h"
+#include "ZRCore/ZRDispatch.h"
+#include "ZRCore/ZRLocalization.h"
+#include "ZRCoreUI/ZRAlertPresenter.h"
+#include "ZRCoreUI/ZREvent.h"
+
+#include <QCoreApplication>
+#include <optional>
+
+namespace {
+ZRMainWindow* mainWindow()
+{
+    ZRAppDelegate* delegate = ZRAppDelegate::sharedDelegate();
+    return delegate ? delegate->mainWindow() : nullptr;
+}
+
+std::optional<ZRAlert> resetAlert(const ZRLaunchQueueResetter::Environment& environment)
+{
+    ZRAlert alert;
+    if (environment.isOptionKeyDown()) {
+        alert.messageText = Localized("Do you want to reset the download queue?");
+        alert.informativeText = Localized("You have been holding the Option key during Trovik's launch, which is why you are "
+                                          "getting this dialog. It is useful if your download queue includes a download that "
+                                          "causes Trovik to crash, which makes it impossible to launch Trovik.");
+        alert.buttons = { Localized("Cancel"), Localized("Reset") };
+        return alert;
+    }
+    if (PTPreferences::lastLaunchDidCrash.get()
+        && PTPreferences::numberOfConsecutiveCrashes.get() >= ZRLaunchQueueResetter::crashesBeforeOffer) {
+        alert.messageText = Localized("Trovik detected that it's been crashing a lot on you lately. If this is caused by "
+                                      "something that's saved in the queue, the queue can be reset now.");
+        alert.informativeText = Localized("If you are experiencing crashes of Trovik, please report them to ")
+            + ZRLaunchQueueResetter::supportEmailAddress.get() + QStringLiteral(".");
+        alert.buttons = { Localized("Cancel"), Localized("Reset Queue") };
+        return alert;
+    }
+    return std::nullopt;
+}
+} // namespace
+
+ZRLaunchQueueResetter::Environment ZRLaunchQueueResetter::Environment::standard()
+{
+    Environment environment;
+    environment.isOptionKeyDown = &ZREvent::isOptionKeyDown;
+    environment.restorePreviousSessionOrResetQueue = [] { ZRDownloadsController::shared().restorePreviousSessionOrResetQueue(); };
+    environment.after = [](double seconds, std::function<void()> work) {
+        ZRDispatch::onMain(seconds, QCoreApplication::instance(), std::move(work));
+    };
+    // Nothing here can make another application active; lowering the window stands for it.
+    environment.deactivateApplication = [] {
+        if (ZRMainWindow* window = mainWindow())
+            window->lower();
+    };
+    environment.bringMainWindowToFront = [] {
+        if (ZRMainWindow* window = mainWindow())
+            window->bringToFront();
+    };
+    return environment;
+}
+
+void ZRLaunchQueueResetter::checkForOptionKeyHeldDownOrPreviousCrash()
+{
+    checkForOptionKeyHeldDownOrPreviousCrash(Environment::standard());
+}
+
+void ZRLaunchQueueResetter::checkForOptionKeyHeldDownOrPreviousCrash(const Environment& environment)
+{
+    if (const std::optional<ZRAlert> alert = resetAlert(environment))
+        if (ZRAlertPresenter::shared().runModal(*alert).response == ZRAlertSecondButtonReturn)
+            ZRDownloadsController::resetQueueOnLoad = true;
+    // The alert came before any window: once the queue is empty the main window is brought forward.
+    if (ZRDownloadsController::resetQueueOnLoad) {
+        environment.after(deactivationDelay, [environment] {
+            environment.deactivateApplication();
+            environment.after(reactivationDelay, environment.bringMainWindowToFront);
+        });
+    }
+    environment.restorePreviousSessionOrResetQueue();
+}

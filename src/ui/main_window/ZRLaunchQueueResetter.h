@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ZRCore/ZRPreference.h"
+
+#include <QString>
+#include <functional>
+
+// The launch-time queue check: with Alt held at launch, or after repeated crashes, offers to
+// empty the saved queue before the engine restores it. Runs once, from the delegate's initialiser.
+class ZRLaunchQueueResetter {
+public:
+    // Where crash reports go; named in the crash alert.
+    static inline const ZRPreference<QString> supportEmailAddress { "ZRSupportEmailAddress", QStringLiteral("support@maroveld.com") };
+    static constexpr int crashesBeforeOffer = 3;
+    static constexpr double deactivationDelay = 3.0;
+    static constexpr double reactivationDelay = 1.0;
+
+    // What the check reaches outside itself; the defaults are the real ones.
+    struct Environment {
+        std::function<bool()> isOptionKeyDown;
+        std::function<void()> restorePreviousSessionOrResetQueue;
+        std::function<void(double seconds, std::function<void()> work)> after;
+        std::function<void()> deactivateApplication;
+        std::function<void()> bringMainWindowToFront;
+
+        static Environment standard();
+    };
+
+    static void checkForOptionKeyHeldDownOrPreviousCrash();
+    static void checkForOptionKeyHeldDownOrPreviousCrash(const Environment& environment);
+};

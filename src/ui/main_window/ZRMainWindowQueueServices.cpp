@@ -1,0 +1,149 @@
+#include "ZRMainWindowQueueServices.h"
+
+#include "ZRAppDelegate.h"
+#include "ZRTrovikDockProgress.h"
+#include "ui/guided_extraction/ZRGuidedExtractionWindowController.h"
+
+#include "Platform/PowerManagement.h"
+#include "PlomtideCore/PTAnalytics.h"
+#include "PlomtideUI/PTSupportDialogWindowController.h"
+#include "TrovikCore/ZRDownloader.h"
+#include "ZRCore/HelpBookManager.h"
+#include "ZRCore/ZRDispatch.h"
+#include "ZRCore/ZRLog.h"
+#include "ZRCoreUI/ZRDockIconProgress.h"
+#include "ZRCoreUI/ZRPreferencePanesWindowController.h"
+#include "ZRCoreUI/ZRSystemNotificationCenter.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+std::unique_ptr<ZRMainWindowQueueServices>& instance()
+{
+    static std::unique_ptr<ZRMainWindowQueueServices> services = std::make_unique<ZRMainWindowQueueServices>();
+    return services;
+}
+} // namespace
+
+ZRMainWindowQueueServices& ZRMainWindowQueueServices::shared() { return *instance(); }
+
+void ZRMainWindowQueueServices::setShared(std::unique_ptr<ZRMainWindowQueueServices> services)
+{
+    instance() = services ? std::move(services) : std::make_unique<ZRMainWindowQueueServices>();
+}
+
+void ZRMainWindowQueueServices::after(double seconds, const QObject* context, std::function<void()> work)
+{
+    ZRDispatch::onMain(seconds, context, std::move(work));
+}
+
+void ZRMainWindowQueueServices::setDockProgress(double value)
+{
+    ZRTrovikDockProgress::trovikDockIconProgress().setProgressValue(value);
+}
+
+void ZRMainWindowQueueServices::setDockBadge(std::optional<qint64> count) { ZRDockIconProgress::setBadgeCount(count); }
+
+// The desktop notification of a finished download belongs to the delegate's notification set-up.
+void ZRMainWindowQueueServices::scheduleNotification(ZRDownloader* downloader)
+{
+    ZRLog(QStringLiteral("Download %1 finished").arg(downloader->uuid()));
+}
+
+void ZRMainWindowQueueServices::askForRatings()
+{
+    if (ZRAppDelegate* delegate = ZRAppDelegate::sharedDelegate())
+        delegate->askForRatings();
+}
+
+void ZRMainWindowQueueServices::addCompletedDownload(const ZRCompletedDownloadRecord& record)
+{
+    if (!ZRCompletedDownloadsController::shared().addRecord(record))
+        ZRLog(QStringLiteral("Could not add %1 to the history").arg(record.url.toString()));
+}
+
+void ZRMainWindowQueueServices::addFileToMediaApplication(const QString& filePath, PTMediaAppsAppleScriptSupport::VideoKind kind,
+    const QString& name, const QString& genre, const QString& showName)
+{
+    PTMediaAppsAppleScriptSupport::addFile(filePath, kind, QStringLiteral("Library"), name, genre, showName);
+}
+
+bool ZRMainWindowQueueServices::putComputerToSleep()
+{
+    const bool accepted = Platform::PowerManagement::shared().suspend();
+    if (!accepted)
+        ZRLog(QStringLiteral("The computer could not be put to sleep: the system refused or is unreachable"));
+    return accepted;
+}
+
+void ZRMainWindowQueueServices::quit()
+{
+    if (ZRAppDelegate* delegate = ZRAppDelegate::sharedDelegate())
+        delegate->terminate();
+    else
+        QCoreApplication::quit();
+}
+
+void ZRMainWindowQueueServices::showFloatingNotification(const ZRSystemNotification& notification)
+{
+    ZRSystemNotificationCenter::shared().show(notification);
+}
+
+void ZRMainWindowQueueServices::logSuppressedAction(int actionType, const QUrl& url)
+{
+    ZRLog(QStringLiteral("Automated mode suppressed action %1 for %2").arg(actionType).arg(url.toString()));
+}
+
+// The online registry does not list its entries to the application yet, so nothing matches.
+std::optional<QString> ZRMainWindowQueueServices::communityIntegrationHandling(const QUrl&) { return std::nullopt; }
+
+void ZRMainWindowQueueServices::installCommunityIntegration(const QString& entry)
+{
+    ZRPreferencePanesWindowController* settings = ZRPreferencePanesWindowController::shared();
+    if (!settings)
+        ZRFatalError(QStringLiteral("The settings window is not set up"));
+    const QString pane = QStringLiteral("com.maroveld.preferences.custom.integration");
+    if (!settings->pane(pane))
+        ZRFatalError(QStringLiteral("The custom integrations pane is missing"));
+    settings->selectPane(pane);
+    settings->showWindow();
+    ZRLog(QStringLiteral("Offering the community integration ") + entry);
+    PTAnalytics::shared().reportEvent(QStringLiteral("trovik.custom.integration.import"));
+}
+
+void ZRMainWindowQueueServices::openInUserGuidedExtraction(const QUrl& url)
+{
+    ZRGuidedExtractionWindowController::openURLInUserGuidedExtraction(url);
+}
+
+void ZRMainWindowQueueServices::showSupportDialog(const QUrl& reportingURL, const QString& defaultMessage)
+{
+    PTSupportDialogWindowController::shared().showWindow(nullptr,
+        QStringLiteral("Link: ") + reportingURL.toString() + QStringLiteral("\n\n") + defaultMessage, false);
+}
+
+void ZRMainWindowQueueServices::openHelpPage(const QString& name, const QString& pathExtension)
+{
+    HelpBookManager::shared().openPage(name, pathExtension);
+}
+
+ZRCompletedDownloadRecord ZRMainWindowQueueServices::completedDownloadRecord(const ZRDownloader& downloader)
+{
+    ZRCompletedDownloadRecord record;
+    const ZRDownloader::Metadata metadata = downloader.metadata();
+    record.url = downloader.url();
+    record.title = metadata.title.value_or(QString());
+    record.filePath = downloader.fileURL().toLocalFile();
+    const QFileInfo file(record.filePath);
+    record.fileSize = file.exists() ? file.size() : -1;
+    record.duration = metadata.duration.value_or(0);
+    record.format = downloader.fileNamePathExtension().toUpper();
+    record.thumbnailURL = metadata.previewImageURL.value_or(QUrl());
+    record.refererURL = downloader.refererURL().value_or(QUrl());
+    if (const std::optional<ZRVideoQuality> quality = downloader.selectedQuality()) {
+        record.width = quality->width;
+        record.height = quality->height;
+    }
+    return record;
+}

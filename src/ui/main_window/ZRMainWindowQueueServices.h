@@ -1,0 +1,57 @@
+#pragma once
+
+#include "PlomtideUI/PTMediaAppsAppleScriptSupport.h"
+#include "TrovikCore/ZRCompletedDownloadsController.h"
+
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QObject;
+class ZRDownloader;
+struct ZRSystemNotification;
+
+// What the main window's queue controller asks of the rest of the application and of the
+// desktop. The default reaches the real thing; tests install a recording one.
+class ZRMainWindowQueueServices {
+public:
+    virtual ~ZRMainWindowQueueServices() = default;
+
+    // Runs `work` on the GUI thread `seconds` from now; a destroyed context cancels it.
+    virtual void after(double seconds, const QObject* context, std::function<void()> work);
+
+    virtual void setDockProgress(double value);
+    // None hides the badge.
+    virtual void setDockBadge(std::optional<qint64> count);
+
+    // The end of one download.
+    virtual void scheduleNotification(ZRDownloader* downloader);
+    virtual void askForRatings();
+    virtual void addCompletedDownload(const ZRCompletedDownloadRecord& record);
+    virtual void addFileToMediaApplication(const QString& filePath, PTMediaAppsAppleScriptSupport::VideoKind kind,
+        const QString& name, const QString& genre, const QString& showName);
+
+    // The done actions. Sleep answers false when the system refused or is unreachable.
+    virtual bool putComputerToSleep();
+    virtual void quit();
+
+    // Links the engine did not recognise.
+    virtual void showFloatingNotification(const ZRSystemNotification& notification);
+    // An entry of the log of actions that automated mode suppressed.
+    virtual void logSuppressedAction(int actionType, const QUrl& url);
+    // The community integration that handles `url`, by name; an entry whose test fails counts as no match.
+    virtual std::optional<QString> communityIntegrationHandling(const QUrl& url);
+    virtual void installCommunityIntegration(const QString& entry);
+    virtual void openInUserGuidedExtraction(const QUrl& url);
+    virtual void showSupportDialog(const QUrl& reportingURL, const QString& defaultMessage);
+    virtual void openHelpPage(const QString& name, const QString& pathExtension);
+
+    static ZRMainWindowQueueServices& shared();
+    // Null puts the default back.
+    static void setShared(std::unique_ptr<ZRMainWindowQueueServices> services);
+
+    // The history record of a download that ended without error.
+    static ZRCompletedDownloadRecord completedDownloadRecord(const ZRDownloader& downloader);
+};
