@@ -11,6 +11,7 @@
 #include "ZRMenuBarItemControl.h"
 #include "ZRTemporaryFolder.h"
 #include "ZRTrovikApplicationStateProvider.h"
+#include "ui/status_bar_item/ZRTrayItem.h"
 #include "ui/intro/ZRIntroWindowController.h"
 #include "ui/main_window/ZRMainWindow.h"
 #include "ui/main_window/ZRTrovikDockProgress.h"
@@ -62,6 +63,9 @@ void ZRAppDelegate::awakeFromNib()
 {
     m_mainWindow = std::make_unique<ZRMainWindow>();
     window = m_mainWindow.get();
+    runStep(QStringLiteral("loadQueueView"), [this] { m_mainWindow->loadQueueView(); });
+    if (!ZRMenuBarItemControl::isInstalled())
+        runStep(QStringLiteral("installTrayItem"), [this] { ZRMenuBarItemControl::setShared(std::make_unique<ZRTrayItem>(this)); });
     runStep(QStringLiteral("_updateAppearance"), [this] { _updateAppearance(); });
     runStep(QStringLiteral("observeAppearanceSettings"), [this] {
         ZRNotificationCenter::defaultCenter().addObserver(this, PTNotificationNames::AppearanceSettingsDidChange,

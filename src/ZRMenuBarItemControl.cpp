@@ -17,6 +17,8 @@ std::unique_ptr<ZRMenuBarItemControl>& instance()
 
 ZRMenuBarItemControl& ZRMenuBarItemControl::shared() { return *instance(); }
 
+bool ZRMenuBarItemControl::isInstalled() { return dynamic_cast<NoMenuBarItem*>(instance().get()) == nullptr; }
+
 void ZRMenuBarItemControl::setShared(std::unique_ptr<ZRMenuBarItemControl> control)
 {
     instance() = control ? std::move(control) : std::make_unique<NoMenuBarItem>();

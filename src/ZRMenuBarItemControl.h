@@ -16,4 +16,6 @@ public:
     // A control that does nothing until the tray item installs a real one.
     static ZRMenuBarItemControl& shared();
     static void setShared(std::unique_ptr<ZRMenuBarItemControl> control);
+    // False while only the do-nothing control is in place.
+    static bool isInstalled();
 };

@@ -69,6 +69,7 @@ TEST_F(DelegateLaunch, StepsRunInTheFixedOrder)
         "SandboxMigration.performIfNecessary",
         "checkLaunchQueue",
         "recreateTemporaryFolder",
+        "loadQueueView",
         "_updateAppearance",
         "observeAppearanceSettings",
         "installApplicationStateProvider",
