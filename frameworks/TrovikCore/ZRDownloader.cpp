@@ -176,6 +176,14 @@ void ZRDownloader::setPriority(Priority priority)
     Q_EMIT priorityChanged();
 }
 
+void ZRDownloader::setAutomaticStopDate(const std::optional<QDateTime>& date)
+{
+    if (date == m_automaticStopDate)
+        return;
+    m_automaticStopDate = date;
+    automaticStopDateChanged();
+}
+
 void ZRDownloader::prepare(const std::optional<ZRVideoQuality>& previousSelection)
 {
     if (isRunning())

@@ -128,7 +128,8 @@ public:
     Priority priority() const { return m_priority; }
     void setPriority(Priority priority);
     std::optional<QDateTime> automaticStopDate() const { return m_automaticStopDate; }
-    void setAutomaticStopDate(const std::optional<QDateTime>& date) { m_automaticStopDate = date; }
+    // A running recording takes a new date at once.
+    void setAutomaticStopDate(const std::optional<QDateTime>& date);
 
     // Each does nothing in a state where it does not apply.
     void prepare(const std::optional<ZRVideoQuality>& previousSelection = std::nullopt);
@@ -179,6 +180,8 @@ protected:
     // Stop asked while downloading: a recording ends with what it has instead of being
     // cancelled. True when the subclass took care of it.
     virtual bool endRecording() { return false; }
+    // After setAutomaticStopDate(); a running recording moves its end.
+    virtual void automaticStopDateChanged() {}
     virtual void writeJson(QJsonObject&) const {}
     virtual void readJson(const QJsonObject&) {}
 

@@ -2,7 +2,6 @@
 
 #include "TrovikCore/ZREnginePreferences.h"
 #include "TrovikCore/ZRHLSPlaylist.h"
-#include "TrovikCore/ZRHLSSegmentDownloader.h"
 #include "TrovikCore/ZRNetworkAccess.h"
 #include "TrovikCore/ZRProgressText.h"
 #include "TrovikCore/ZRQualitySelector.h"
@@ -139,10 +138,15 @@ void ZRHLSDownloader::beginTransfer()
     ZRHLSSegmentDownloader::Options options;
     options.maximumConcurrentSegments = qMax(1, ZREnginePreferences::maximumNumberOfConnectionsPerDownload.get());
     options.stopDate = automaticStopDate();
+    options.resumeFrom = usableResumePoint();
     if (refererURL())
         options.headers.append({ QByteArray("Referer"), refererHeader(*this) });
     m_segments = new ZRHLSSegmentDownloader(ZRNetworkAccess::manager(), this);
+    m_resumeURL = selectedQuality()->url;
+    m_resume = options.resumeFrom;
     connect(m_segments, &ZRHLSSegmentDownloader::progress, this, [this](qint64 written, qint64 known, qint64 bytes) {
+        if (m_segments)
+            m_resume = m_segments->resumePoint();
         const double fraction = isLiveRecording() || known <= 0 ? -1 : double(written) / double(known);
         const QString text = isLiveRecording() ? Localized("Recording – %1").arg(ZRProgressText::byteCountText(bytes))
                                                : ZRProgressText::byteCountText(bytes);
@@ -152,6 +156,14 @@ void ZRHLSDownloader::beginTransfer()
         segmentsFinished(int(result.outcome), result.errorText, result.isProtected);
     });
     m_segments->start(selectedQuality()->url, partialFilePath(), options);
+}
+
+std::optional<ZRHLSSegmentDownloader::ResumePoint> ZRHLSDownloader::usableResumePoint() const
+{
+    // Only the same stream continues, and only while the file still holds what was recorded.
+    if (!m_resume || m_resumeURL != selectedQuality()->url || QFileInfo(partialFilePath()).size() < m_resume->bytesWritten)
+        return std::nullopt;
+    return m_resume;
 }
 
 void ZRHLSDownloader::segmentsFinished(int outcome, const QString& errorText, bool isProtected)
@@ -171,6 +183,7 @@ void ZRHLSDownloader::segmentsFinished(int outcome, const QString& errorText, bo
         finish(ZRError { ZRError::ErrorType::DestinationUnavailable, Localized("The file could not be moved to %1.").arg(fileURL().toLocalFile()) });
         return;
     }
+    m_resume.reset();
     transferCompleted();
 }
 
@@ -182,7 +195,14 @@ void ZRHLSDownloader::suspendTransfer()
     m_segments = nullptr;
     segments->disconnect(this);
     segments->stop();
+    m_resume = segments->resumePoint();
     segments->deleteLater();
+}
+
+void ZRHLSDownloader::automaticStopDateChanged()
+{
+    if (m_segments)
+        m_segments->setStopDate(automaticStopDate());
 }
 
 bool ZRHLSDownloader::endRecording()
@@ -194,6 +214,28 @@ bool ZRHLSDownloader::endRecording()
     return true;
 }
 
-void ZRHLSDownloader::writeJson(QJsonObject& object) const { object.insert(QStringLiteral("playlistRead"), m_playlistRead); }
+void ZRHLSDownloader::writeJson(QJsonObject& object) const
+{
+    object.insert(QStringLiteral("playlistRead"), m_playlistRead);
+    if (!m_resume)
+        return;
+    object.insert(QStringLiteral("resume"), QJsonObject {
+        { QStringLiteral("url"), m_resumeURL.toString(QUrl::FullyEncoded) },
+        { QStringLiteral("lastSequence"), m_resume->lastSequence },
+        { QStringLiteral("segments"), m_resume->segmentsWritten },
+        { QStringLiteral("bytes"), m_resume->bytesWritten },
+        { QStringLiteral("initSection"), m_resume->initSectionKey },
+    });
+}
 
-void ZRHLSDownloader::readJson(const QJsonObject& object) { m_playlistRead = object.value(QStringLiteral("playlistRead")).toBool(); }
+void ZRHLSDownloader::readJson(const QJsonObject& object)
+{
+    m_playlistRead = object.value(QStringLiteral("playlistRead")).toBool();
+    const QJsonObject resume = object.value(QStringLiteral("resume")).toObject();
+    const qint64 bytes = resume.value(QStringLiteral("bytes")).toInteger(-1);
+    if (bytes <= 0)
+        return;
+    m_resumeURL = QUrl(resume.value(QStringLiteral("url")).toString(), QUrl::StrictMode);
+    m_resume = ZRHLSSegmentDownloader::ResumePoint { resume.value(QStringLiteral("lastSequence")).toInteger(-1),
+        resume.value(QStringLiteral("segments")).toInteger(), bytes, resume.value(QStringLiteral("initSection")).toString() };
+}

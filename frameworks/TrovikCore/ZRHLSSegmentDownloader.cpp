@@ -36,7 +36,13 @@ ZRHLSSegmentDownloader::ZRHLSSegmentDownloader(QNetworkAccessManager* manager, Q
     m_stopTimer.setSingleShot(true);
     m_stopTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_reloadTimer, &QTimer::timeout, this, &ZRHLSSegmentDownloader::loadPlaylist);
-    connect(&m_stopTimer, &QTimer::timeout, this, &ZRHLSSegmentDownloader::stop);
+    connect(&m_stopTimer, &QTimer::timeout, this, [this] {
+        // Long waits are made of shorter timer runs.
+        if (m_options.stopDate && QDateTime::currentDateTime() < *m_options.stopDate)
+            armStopTimer();
+        else
+            stop();
+    });
 }
 
 ZRHLSSegmentDownloader::~ZRHLSSegmentDownloader()
@@ -61,14 +67,50 @@ void ZRHLSSegmentDownloader::start(const QUrl& mediaPlaylistURL, const QString& 
     m_playlistURL = mediaPlaylistURL;
     m_options = options;
     m_options.maximumConcurrentSegments = qMax(1, m_options.maximumConcurrentSegments);
-    m_output.setFileName(outputPath);
-    if (!m_output.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!openOutput(outputPath)) {
         finish(Outcome::Failed, Localized("The file could not be created: %1").arg(m_output.errorString()));
         return;
     }
-    if (m_options.stopDate)
-        m_stopTimer.start(int(qBound<qint64>(0, QDateTime::currentDateTime().msecsTo(*m_options.stopDate), qint64(INT_MAX))));
+    armStopTimer();
     loadPlaylist();
+}
+
+bool ZRHLSSegmentDownloader::openOutput(const QString& outputPath)
+{
+    m_output.setFileName(outputPath);
+    const std::optional<ResumePoint> resume = m_options.resumeFrom;
+    if (!resume || resume->bytesWritten <= 0 || m_output.size() < resume->bytesWritten)
+        return m_output.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    // Whatever follows the point is a segment cut short; it is fetched again.
+    if (!m_output.open(QIODevice::ReadWrite) || !m_output.resize(resume->bytesWritten) || !m_output.seek(resume->bytesWritten))
+        return false;
+    m_lastQueuedSequence = m_lastWrittenSequence = resume->lastSequence;
+    m_segmentsBefore = resume->segmentsWritten;
+    m_bytesWritten = resume->bytesWritten;
+    m_writtenMapKey = resume->initSectionKey;
+    return true;
+}
+
+void ZRHLSSegmentDownloader::setStopDate(const std::optional<QDateTime>& stopDate)
+{
+    m_options.stopDate = stopDate;
+    if (m_running)
+        armStopTimer();
+}
+
+void ZRHLSSegmentDownloader::armStopTimer()
+{
+    constexpr qint64 longestWaitMs = 60 * 60 * 1000;
+    if (!m_options.stopDate) {
+        m_stopTimer.stop();
+        return;
+    }
+    m_stopTimer.start(int(qBound<qint64>(0, QDateTime::currentDateTime().msecsTo(*m_options.stopDate), longestWaitMs)));
+}
+
+ZRHLSSegmentDownloader::ResumePoint ZRHLSSegmentDownloader::resumePoint() const
+{
+    return { m_lastWrittenSequence, m_segmentsBefore + m_nextToWrite, m_bytesWritten, m_writtenMapKey };
 }
 
 void ZRHLSSegmentDownloader::stop()
@@ -129,7 +171,7 @@ void ZRHLSSegmentDownloader::playlistLoaded(const std::optional<QByteArray>& dat
         m_segments.append(segment);
         m_lastQueuedSequence = segment.sequenceNumber;
     }
-    emit progress(m_nextToWrite, m_segments.size(), m_bytesWritten);
+    emit progress(m_segmentsBefore + m_nextToWrite, m_segmentsBefore + m_segments.size(), m_bytesWritten);
     if (!m_playlistEnded)
         scheduleReload(m_segments.size() != before);
     startSegments();
@@ -211,19 +253,21 @@ void ZRHLSSegmentDownloader::writeReadySegments()
 {
     while (m_running && m_ready.contains(m_nextToWrite)) {
         const QByteArray data = m_ready.take(m_nextToWrite);
-        const std::optional<ZRHLSPlaylist::Map>& map = m_segments.at(m_nextToWrite).map;
+        const ZRHLSPlaylist::Segment& segment = m_segments.at(m_nextToWrite);
+        const QString mapKey = segment.map ? sharedKey(segment.map->uri, segment.map->byteRange) : QString();
         QByteArray chunk;
-        if (map && map != m_writtenMap)
-            chunk = m_shared.value(sharedKey(map->uri, map->byteRange));
-        m_writtenMap = map;
+        if (!mapKey.isEmpty() && mapKey != m_writtenMapKey)
+            chunk = m_shared.value(mapKey);
         chunk += data;
         if (m_output.write(chunk) != chunk.size()) {
             finish(Outcome::Failed, Localized("The file could not be written: %1").arg(m_output.errorString()));
             return;
         }
+        m_writtenMapKey = mapKey;
         m_bytesWritten += chunk.size();
+        m_lastWrittenSequence = segment.sequenceNumber;
         ++m_nextToWrite;
-        emit progress(m_nextToWrite, m_segments.size(), m_bytesWritten);
+        emit progress(m_segmentsBefore + m_nextToWrite, m_segmentsBefore + m_segments.size(), m_bytesWritten);
     }
     if (m_running && m_playlistEnded && m_nextToWrite == m_segments.size())
         finish(Outcome::Completed);
@@ -314,7 +358,7 @@ void ZRHLSSegmentDownloader::finish(Outcome outcome, const QString& errorText, b
     result.outcome = outcome;
     result.errorText = errorText;
     result.isProtected = isProtected;
-    result.segmentsWritten = m_nextToWrite;
+    result.segmentsWritten = m_segmentsBefore + m_nextToWrite;
     result.bytesWritten = m_bytesWritten;
     emit finished(result);
 }

@@ -21,11 +21,21 @@ class QNetworkReply;
 class ZRHLSSegmentDownloader : public QObject {
     Q_OBJECT
 public:
+    // How far the file holds the stream, so a later run appends instead of starting over.
+    struct ResumePoint {
+        qint64 lastSequence = -1;   // media sequence number of the last segment written
+        qint64 segmentsWritten = 0;
+        qint64 bytesWritten = 0;
+        QString initSectionKey;     // the initialisation section last written, empty for none
+    };
+
     struct Options {
         int maximumConcurrentSegments = 4;
         int retriesPerSegment = 3;
         std::optional<QDateTime> stopDate;
         QList<QPair<QByteArray, QByteArray>> headers; // sent with every request
+        // Continue the file from here; a file shorter than the point is started over.
+        std::optional<ResumePoint> resumeFrom;
     };
 
     enum class Outcome {
@@ -45,11 +55,14 @@ public:
     explicit ZRHLSSegmentDownloader(QNetworkAccessManager* manager, QObject* parent = nullptr);
     ~ZRHLSSegmentDownloader() override;
 
-    // Writes to `outputPath`, replacing what is there; `finished` reports the end once.
+    // Writes to `outputPath`, replacing what is there unless resuming; `finished` reports the end once.
     void start(const QUrl& mediaPlaylistURL, const QString& outputPath, const Options& options);
     void start(const QUrl& mediaPlaylistURL, const QString& outputPath);
     void stop();
     bool isRunning() const { return m_running; }
+    // Moves (or clears) the stop date of a running download.
+    void setStopDate(const std::optional<QDateTime>& stopDate);
+    ResumePoint resumePoint() const;
 
 signals:
     void progress(qint64 segmentsWritten, qint64 segmentsKnown, qint64 bytesWritten);
@@ -69,6 +82,8 @@ private:
     // Keys and initialisation sections: fetched once, shared by every segment naming them.
     void fetchShared(const QUrl& url, const std::optional<ZRHLSPlaylist::ByteRange>& range, const Completion& completion);
     void finish(Outcome outcome, const QString& errorText = {}, bool isProtected = false);
+    bool openOutput(const QString& outputPath);
+    void armStopTimer();
 
     QPointer<QNetworkAccessManager> m_manager;
     QUrl m_playlistURL;
@@ -86,8 +101,10 @@ private:
     qsizetype m_nextToWrite = 0;
     int m_activeSegments = 0;
     QMap<qsizetype, QByteArray> m_ready;
-    std::optional<ZRHLSPlaylist::Map> m_writtenMap;
+    QString m_writtenMapKey;
     qint64 m_bytesWritten = 0;
+    qint64 m_segmentsBefore = 0;     // written by an earlier run into the same file
+    qint64 m_lastWrittenSequence = -1;
 
     QHash<QString, QByteArray> m_shared;
     QHash<QString, QList<Completion>> m_sharedWaiters;

@@ -240,6 +240,12 @@ bool ZRPageDownloader::endRecording()
     return true;
 }
 
+void ZRPageDownloader::automaticStopDateChanged()
+{
+    if (m_inner)
+        m_inner->setAutomaticStopDate(automaticStopDate());
+}
+
 void ZRPageDownloader::discardPartialData()
 {
     if (m_inner)

@@ -33,6 +33,7 @@ protected:
     void beginTransfer() override;
     void suspendTransfer() override;
     bool endRecording() override;
+    void automaticStopDateChanged() override;
     void writeJson(QJsonObject& object) const override;
     void readJson(const QJsonObject& object) override;
 

@@ -32,17 +32,11 @@ int runningFFmpegChildren()
     return count;
 }
 
-class PipelineDASHTest : public ::testing::Test {
+class PipelineDASHTest : public MediaServerTest {
 protected:
     void SetUp() override
     {
-        const std::optional<ZRFFmpegLocator::Tools> located = ZRFFmpegLocator::locate();
-        if (!located)
-            GTEST_SKIP() << "ffmpeg is not installed";
-        tools = *located;
-        ASSERT_TRUE(server.listen());
-        ASSERT_TRUE(media.isValid() && folder.isValid());
-        ZREnginePreferences::setDownloadFolderURL(QUrl::fromLocalFile(folder.path()));
+        MediaServerTest::SetUp();
         ZREnginePreferences::postprocessingPreference.set(ZRPostprocessingPreference::None);
     }
 
@@ -71,11 +65,6 @@ protected:
     }
 
     QStringList filesInFolder() const { return QDir(folder.path()).entryList(QDir::Files); }
-
-    ZRFFmpegLocator::Tools tools;
-    LoopbackHttpServer server;
-    QTemporaryDir media;
-    QTemporaryDir folder;
 };
 
 } // namespace

@@ -10,30 +10,13 @@ using State = ZRDownloader::State;
 
 namespace {
 
-class PipelineHLSTest : public ::testing::Test {
+class PipelineHLSTest : public MediaServerTest {
 protected:
-    void SetUp() override
-    {
-        const std::optional<ZRFFmpegLocator::Tools> located = ZRFFmpegLocator::locate();
-        if (!located)
-            GTEST_SKIP() << "ffmpeg is not installed";
-        tools = *located;
-        ASSERT_TRUE(server.listen());
-        ASSERT_TRUE(media.isValid() && folder.isValid());
-    }
 
     // A two-second stream cut into segments by ffmpeg, every file served under /<name>/.
     void makeStream(const QString& name, const QString& size, const QStringList& extra = {})
     {
-        const QString directory = media.filePath(name);
-        QDir().mkpath(directory);
-        makeMedia(tools, directory + QStringLiteral("/index.m3u8"),
-            { "-s", size, "-t", "2", "-c:v", "libx264", "-g", "5", "-c:a", "aac", "-f", "hls", "-hls_time", "0.5", "-hls_list_size", "0",
-                "-hls_segment_filename", directory + QStringLiteral("/seg%d.ts") },
-            extra);
-        for (const QString& file : QDir(directory).entryList(QDir::Files))
-            server.serveFile(QStringLiteral("/%1/%2").arg(name, file), directory + u'/' + file,
-                file.endsWith(QLatin1String(".m3u8")) ? "application/vnd.apple.mpegurl" : "video/mp2t");
+        makeHLSStream(tools, server, media.filePath(name), name, size, extra);
     }
 
     std::unique_ptr<ZRHLSDownloader> stream(const QString& path)
@@ -49,10 +32,6 @@ protected:
         return QTest::qWaitFor([&] { return downloader.state() != State::Preparing; }, 10000);
     }
 
-    ZRFFmpegLocator::Tools tools;
-    LoopbackHttpServer server;
-    QTemporaryDir media;
-    QTemporaryDir folder;
 };
 
 } // namespace

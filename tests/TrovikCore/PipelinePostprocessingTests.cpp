@@ -12,16 +12,11 @@ using Option = ZRDownloader::PostProcessingOption;
 
 namespace {
 
-class PipelinePostprocessingTest : public ::testing::Test {
+class PipelinePostprocessingTest : public MediaServerTest {
 protected:
     void SetUp() override
     {
-        const std::optional<ZRFFmpegLocator::Tools> located = ZRFFmpegLocator::locate();
-        if (!located)
-            GTEST_SKIP() << "ffmpeg is not installed";
-        tools = *located;
-        ASSERT_TRUE(server.listen());
-        ASSERT_TRUE(media.isValid() && folder.isValid());
+        MediaServerTest::SetUp();
         ZREnginePreferences::areChunkedDownloadsEnabled.set(false);
     }
 
@@ -40,11 +35,6 @@ protected:
     }
 
     QStringList files() const { return QDir(folder.path()).entryList(QDir::Files, QDir::Name); }
-
-    ZRFFmpegLocator::Tools tools;
-    LoopbackHttpServer server;
-    QTemporaryDir media;
-    QTemporaryDir folder;
 };
 
 } // namespace

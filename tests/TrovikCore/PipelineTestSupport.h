@@ -2,11 +2,14 @@
 
 #include "LoopbackHttpServer.h"
 #include "TrovikCore/ZRDownloader.h"
+#include "TrovikCore/ZREnginePreferences.h"
 #include "TrovikCore/ZRFFmpegLocator.h"
 #include "TrovikCore/ZRMediaProbe.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -27,6 +30,21 @@ inline QString makeMedia(const ZRFFmpegLocator::Tools& tools, const QString& pat
     EXPECT_TRUE(ffmpeg.waitForFinished(60000));
     EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
     return path;
+}
+
+// An HLS stream of half-second segments cut by ffmpeg into `directory`, every file served
+// under /<name>/ as "/<name>/index.m3u8" and "/<name>/seg<N>.ts".
+inline void makeHLSStream(const ZRFFmpegLocator::Tools& tools, LoopbackHttpServer& server, const QString& directory,
+    const QString& name, const QString& size, const QStringList& extra = {}, int seconds = 2)
+{
+    QDir().mkpath(directory);
+    makeMedia(tools, directory + QStringLiteral("/index.m3u8"),
+        { "-s", size, "-t", QString::number(seconds), "-c:v", "libx264", "-g", "5", "-c:a", "aac", "-f", "hls", "-hls_time", "0.5",
+            "-hls_list_size", "0", "-hls_segment_filename", directory + QStringLiteral("/seg%d.ts") },
+        extra);
+    for (const QString& file : QDir(directory).entryList(QDir::Files))
+        server.serveFile(QStringLiteral("/%1/%2").arg(name, file), directory + u'/' + file,
+            file.endsWith(QLatin1String(".m3u8")) ? "application/vnd.apple.mpegurl" : "video/mp2t");
 }
 
 inline QByteArray contents(const QString& path)
@@ -60,5 +78,25 @@ inline std::shared_ptr<QList<ZRDownloader::State>> recordStates(ZRDownloader& do
         [states](ZRDownloader::State state) { states->append(state); });
     return states;
 }
+
+// ffmpeg, a loopback server, a folder for media made at test time and the download folder.
+class MediaServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::optional<ZRFFmpegLocator::Tools> located = ZRFFmpegLocator::locate();
+        if (!located)
+            GTEST_SKIP() << "ffmpeg is not installed";
+        tools = *located;
+        ASSERT_TRUE(server.listen());
+        ASSERT_TRUE(media.isValid() && folder.isValid());
+        ZREnginePreferences::setDownloadFolderURL(QUrl::fromLocalFile(folder.path()));
+    }
+
+    ZRFFmpegLocator::Tools tools;
+    LoopbackHttpServer server;
+    QTemporaryDir media;
+    QTemporaryDir folder;
+};
 
 } // namespace PipelineTestSupport
