@@ -1,6 +1,8 @@
 #include "PipelineTestSupport.h"
 #include "TrovikCore/ZREnginePreferences.h"
 #include "TrovikCore/ZRHLSDownloader.h"
+#include "TrovikCore/ZRHLSSegmentDownloader.h"
+#include "TrovikCore/ZRNetworkAccess.h"
 #include "TrovikCore/ZRPageDownloader.h"
 
 #include <QTemporaryDir>
@@ -113,5 +115,44 @@ TEST_F(PipelineHLSResumeTest, TheStopDateEndsALiveRecordingSuccessfullyAtThatTim
         EXPECT_GE(endedAt, stopDate) << c.name;
         EXPECT_GT(QFileInfo(downloader->fileURL().toLocalFile()).size(), 0) << c.name;
         EXPECT_FALSE(codecsOf(tools, downloader->fileURL().toLocalFile()).isEmpty()) << c.name;
+    }
+}
+
+TEST_F(PipelineHLSResumeTest, AResumedFileDropsATornTailAndAShortFileStartsOver)
+{
+    makeHLSStream(tools, server, media.filePath(QStringLiteral("vod")), QStringLiteral("vod"), QStringLiteral("64x48"));
+    QByteArray whole;
+    for (int index = 0; QFile::exists(media.filePath(QStringLiteral("vod/seg%1.ts").arg(index))); ++index)
+        whole += contents(media.filePath(QStringLiteral("vod/seg%1.ts").arg(index)));
+    const QByteArray firstTwo = contents(media.filePath(QStringLiteral("vod/seg0.ts"))) + contents(media.filePath(QStringLiteral("vod/seg1.ts")));
+
+    struct Case {
+        const char* name;
+        QByteArray onDisk;
+        int fetchesOfFirstSegment;
+    };
+    const QList<Case> cases {
+        { "half a segment after the point", firstTwo + QByteArray(700, 'x'), 0 },
+        { "file shorter than the point", firstTwo.left(100), 1 },
+    };
+    for (const Case& c : cases) {
+        server.clearRequests();
+        const QString path = folder.filePath(QStringLiteral("out.ts"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.onDisk);
+        file.close();
+
+        ZRHLSSegmentDownloader segments(ZRNetworkAccess::manager());
+        ZRHLSSegmentDownloader::Options options;
+        options.resumeFrom = ZRHLSSegmentDownloader::ResumePoint { 1, 2, firstTwo.size(), QString() };
+        std::optional<ZRHLSSegmentDownloader::Result> result;
+        QObject::connect(&segments, &ZRHLSSegmentDownloader::finished, &segments,
+            [&](const ZRHLSSegmentDownloader::Result& r) { result = r; });
+        segments.start(server.url(QStringLiteral("/vod/index.m3u8")), path, options);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000)) << c.name;
+        EXPECT_EQ(result->outcome, ZRHLSSegmentDownloader::Outcome::Completed) << c.name;
+        EXPECT_EQ(contents(path), whole) << c.name;
+        EXPECT_EQ(server.requests(QStringLiteral("/vod/seg0.ts")).size(), c.fetchesOfFirstSegment) << c.name;
     }
 }
