@@ -44,7 +44,8 @@ QString ZRStandardLocations::downloadsDirectory()
     QString path = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (path.isEmpty())
         path = QDir::homePath() + QStringLiteral("/Downloads");
-    return path;
+    // A fresh account may lack it; downloads must not fail for want of the default folder.
+    return ensured(path);
 }
 
 QString ZRStandardLocations::resourcesDirectory()

@@ -14,7 +14,7 @@ public:
     static QString cacheDirectory();
     // A private (0700) folder of this user under $XDG_RUNTIME_DIR or the temp folder.
     static QString temporaryDirectory();
-    // The desktop's download folder.
+    // The desktop's download folder, created when missing.
     static QString downloadsDirectory();
     // Read-only files shipped with the application (help pages, sounds): $TROVIK_RESOURCES_DIR
     // when set, else share/trovik beside the executable's folder, else the first trovik folder

@@ -4,6 +4,8 @@
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -101,4 +103,13 @@ TEST(ZRPreferences, ASynchronisedWriteIsSeenByAnotherProcess)
     reader.start(QStringLiteral("grep"), { QStringLiteral("-c"), QStringLiteral("fileNameFormat={title}"), store.fileName() });
     ASSERT_TRUE(reader.waitForFinished(5000));
     EXPECT_EQ(reader.readAllStandardOutput().trimmed(), "1");
+}
+
+TEST(ZRStandardLocations, TheDefaultDownloadFolderIsCreatedWhenMissing)
+{
+    const QString folder = ZRStandardLocations::downloadsDirectory();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    EXPECT_EQ(ZRStandardLocations::downloadsDirectory(), folder);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_TRUE(folder.startsWith(TestEnvironment::current().homeDir()));
 }
