@@ -70,6 +70,8 @@ HTTPDirectDownloader::HTTPDirectDownloader(const QUrl& url, const ZRDownloadQual
         setQualities({ { quality }, qualities.subtitleQualities });
         setSelectedQuality(quality);
     }
+    // A plain file has no title of its own; the queue shows its name until something better comes.
+    nameAfterLinkUnlessTitled();
 }
 
 HTTPDirectDownloader::~HTTPDirectDownloader()
@@ -102,8 +104,25 @@ QString HTTPDirectDownloader::fileNamePathExtension() const
 
 void HTTPDirectDownloader::setServerHints(const QString& suggestedFileName, const QString& contentType)
 {
+    const QString previousName = nameFromLink();
     m_suggestedFileName = QFileInfo(suggestedFileName).fileName();
     m_contentType = contentType;
+    // A title that was only the link's name follows the server's better suggestion.
+    if (metadata().title == previousName) {
+        Metadata renamed = metadata();
+        renamed.title.reset();
+        setMetadata(renamed);
+    }
+    nameAfterLinkUnlessTitled();
+}
+
+void HTTPDirectDownloader::nameAfterLinkUnlessTitled()
+{
+    if (metadata().title && !metadata().title->isEmpty())
+        return;
+    Metadata named = metadata();
+    named.title = nameFromLink();
+    setMetadata(named);
 }
 
 void HTTPDirectDownloader::prepareDownload(const std::optional<ZRVideoQuality>& previousSelection)
@@ -120,6 +139,11 @@ QString HTTPDirectDownloader::displayTitle() const
 {
     if (metadata().title && !metadata().title->isEmpty())
         return *metadata().title;
+    return nameFromLink();
+}
+
+QString HTTPDirectDownloader::nameFromLink() const
+{
     const QString name = m_suggestedFileName.isEmpty() ? url().fileName(QUrl::FullyDecoded) : m_suggestedFileName;
     const QString base = QFileInfo(name).completeBaseName();
     return base.isEmpty() ? url().host() : base;

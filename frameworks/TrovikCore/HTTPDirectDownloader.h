@@ -43,6 +43,10 @@ private:
     void reportProgress(qint64 received, qint64 total);
 
     QPointer<ZRHTTPTransfer> m_transfer;
+    // The file's own name, from the server's suggestion or the link.
+    QString nameFromLink() const;
+    void nameAfterLinkUnlessTitled();
+
     QString m_suggestedFileName;
     QString m_contentType;
     QElapsedTimer m_sinceLastReport;

@@ -194,6 +194,23 @@ TEST_F(QueueControllerTest, ProcessedLinksJoinInOrderAndUnrecognisedOnesAreRepor
     }
 }
 
+TEST_F(QueueControllerTest, PlainFilesAreTitledAfterTheServersNameOrTheirLink)
+{
+    server.serveBytes(QStringLiteral("/clip.mp4"), "clip", "video/mp4");
+    LoopbackHttpServer::Route named;
+    named.body = "named";
+    named.contentType = "video/mp4";
+    named.headers = { { "Content-Disposition", "attachment; filename=\"Holiday 2026.mp4\"" } };
+    server.setRoute(QStringLiteral("/download"), named);
+    ZREnginePreferences::automaticallyStartsDownloads.set(false);
+    controller->processLinks({ server.url(QStringLiteral("/clip.mp4")), server.url(QStringLiteral("/download")) }, std::nullopt,
+        ZRDownloader::PostProcessingOption::AsSetInSettings);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.endings == 1; }, 10000));
+    ASSERT_EQ(controller->downloaders().size(), 2);
+    EXPECT_EQ(controller->downloaders()[0]->metadata().title, QStringLiteral("clip"));
+    EXPECT_EQ(controller->downloaders()[1]->metadata().title, QStringLiteral("Holiday 2026"));
+}
+
 TEST_F(QueueControllerTest, SkipsLinksDownloadedBeforeOnlyWhenAsked)
 {
     server.serveBytes(QStringLiteral("/seen.mp4"), "seen", "video/mp4");
