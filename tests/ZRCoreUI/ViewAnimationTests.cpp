@@ -68,7 +68,7 @@ TEST_F(ViewAnimation, PulsesUntilStoppedAndWobblesBackToItsPlace)
 
     label->move(30, 20);
     animation->wobble();
-    QTest::qWait(100);
-    EXPECT_NE(label->pos(), QPoint(30, 20));
+    // Polled rather than sampled once: the wobble passes its resting place on the way.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return label->pos() != QPoint(30, 20); }, 1000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return label->pos() == QPoint(30, 20); }));
 }
