@@ -89,7 +89,7 @@ TEST_F(MenuActions, ClearFinishedKeepsFailedAndUnfinishedDownloads)
     EXPECT_EQ(queuedNames(), QStringList({ QStringLiteral("preparing"), QStringLiteral("waiting"), QStringLiteral("queued"),
                                  QStringLiteral("paused"), QStringLiteral("downloading"), QStringLiteral("postprocessing"),
                                  QStringLiteral("failed") }));
-    EXPECT_DOUBLE_EQ(ZRTrovikDockProgress::trovikDockIconProgress().progressValue(), ZRDownloadsController::shared().progressValue());
+    EXPECT_DOUBLE_EQ(ZRTrovikDockProgress::trovikDockIconProgress().progressValue().value_or(-1), ZRDownloadsController::shared().progressValue());
     EXPECT_TRUE(alerts->asked().isEmpty());
 }
 

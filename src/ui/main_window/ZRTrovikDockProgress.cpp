@@ -1,6 +1,5 @@
 #include "ZRTrovikDockProgress.h"
 
-#include "Platform/LauncherEntry.h"
 #include "ZRCore/ZRPreferences.h"
 
 #include <QFont>
@@ -13,8 +12,6 @@ namespace {
 constexpr double barWidth = 112;
 constexpr double barTop = 88;       // the bar's top edge, measured from the image's top
 constexpr double barFullHeight = 112;
-
-bool showsBar(double p) { return p > 0 && p < 1; }
 
 QImage loadApplicationIcon()
 {
@@ -44,38 +41,18 @@ ZRTrovikDockProgress::ZRTrovikDockProgress(const QImage& applicationIcon, bool f
     , m_applicationIcon(applicationIcon.scaled(imageSize, imageSize).convertToFormat(QImage::Format_ARGB32_Premultiplied))
     , m_arrowShadow(QStringLiteral(":/icons/DockIconArrowShadow.png"))
 {
+    setApplicationIcon(QIcon(QPixmap::fromImage(m_applicationIcon)));
 }
 
-void ZRTrovikDockProgress::setProgressValue(double value)
-{
-    m_progressValue = value;
-    updateDockIcon();
-}
-
-void ZRTrovikDockProgress::setBadgeCount(std::optional<qint64> count)
-{
-    Platform::LauncherEntry::shared().setCount(count.value_or(0), count.has_value());
-}
-
-void ZRTrovikDockProgress::updateDockIcon()
-{
-    const bool active = showsBar(m_progressValue);
-    Platform::LauncherEntry::shared().setProgress(m_progressValue, active);
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return;
-    const QImage image = active || providesCustomIconEvenWithNoProgress() ? createProgressImage() : m_applicationIcon;
-    QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(image)));
-}
-
-QImage ZRTrovikDockProgress::createProgressImage() const
+QImage ZRTrovikDockProgress::createProgressImage()
 {
     QImage image(imageSize, imageSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     const QRectF bounds(0, 0, imageSize, imageSize);
     painter.drawImage(bounds, m_applicationIcon);
-    if (showsBar(m_progressValue))
-        painter.fillRect(QRectF(imageSize * 0.5 - barWidth / 2, barTop, barWidth, barFullHeight * m_progressValue), Qt::white);
+    if (showsProgress())
+        painter.fillRect(QRectF(imageSize * 0.5 - barWidth / 2, barTop, barWidth, barFullHeight * progressValue().value_or(0)), Qt::white);
     painter.drawImage(bounds, iconWithArrowCutOut());
     if (!m_arrowShadow.isNull())
         painter.drawImage(bounds, m_arrowShadow);

@@ -1,13 +1,14 @@
 #pragma once
 
+#include "ZRCoreUI/ZRDockIconProgress.h"
+
 #include <QImage>
 #include <QLocale>
 #include <QPainterPath>
-#include <optional>
 
 // The application icon with its arrow filling up as the queue progresses: shown as the window
 // icon and told to the launcher as progress. With `showFlag` the icon also carries a flag.
-class ZRTrovikDockProgress {
+class ZRTrovikDockProgress : public ZRDockIconProgress {
 public:
     static constexpr int imageSize = 256;
 
@@ -19,17 +20,8 @@ public:
 
     bool showFlag = false;
 
-    double progressValue() const { return m_progressValue; }
-    // Not clamped here; the image shows a bar only strictly between 0 and 1.
-    void setProgressValue(double value);
-    bool providesCustomIconEvenWithNoProgress() const { return showFlag; }
-
-    // The count badge over the launcher icon; none hides it.
-    void setBadgeCount(std::optional<qint64> count);
-
-    // Redraws the window icon and tells the launcher.
-    void updateDockIcon();
-    QImage createProgressImage() const;
+    bool providesCustomIconEvenWithNoProgress() const override { return showFlag; }
+    QImage createProgressImage() override;
 
     static bool isRussian(const QLocale& locale);
     // The arrow of the icon in image coordinates (y grows downwards, tip at the bottom).
@@ -41,5 +33,4 @@ private:
     QImage m_applicationIcon;
     QImage m_arrowShadow;
     mutable QImage m_cutOutIcon;
-    double m_progressValue = 0;
 };
