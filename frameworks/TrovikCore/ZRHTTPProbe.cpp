@@ -15,12 +15,13 @@ bool headRefused(int status) { return status == 0 || status == 403 || status == 
 class ProbeJob : public QObject {
 public:
     ProbeJob(QNetworkAccessManager* network, const QUrl& url, const QByteArray& referer, const QObject* context,
-             std::function<void(const ZRHTTPProbeResult&)> completion)
+             std::function<void(const ZRHTTPProbeResult&)> completion, int timeoutMs)
         : m_network(network ? network : ZRNetworkAccess::manager())
         , m_url(url)
         , m_referer(referer)
         , m_context(context)
         , m_completion(std::move(completion))
+        , m_timeoutMs(timeoutMs)
     {
         if (context)
             connect(context, &QObject::destroyed, this, &ProbeJob::cancel);
@@ -35,6 +36,8 @@ private:
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
         request.setHeader(QNetworkRequest::UserAgentHeader, ZRNetworkAccess::userAgent());
         request.setRawHeader("Accept-Encoding", "identity");
+        // Without it a server that accepts the connection and stays silent holds the probe forever.
+        request.setTransferTimeout(m_timeoutMs);
         if (!m_referer.isEmpty())
             request.setRawHeader("Referer", m_referer);
         if (rangedGet)
@@ -51,7 +54,9 @@ private:
     {
         QNetworkReply* reply = m_reply;
         const int status = ZRHTTPTransferHeaders::httpStatus(reply);
-        if (!rangedGet && headRefused(status)) {
+        // Only the transfer timeout cancels a reply this job still listens to.
+        const bool timedOut = reply->error() == QNetworkReply::OperationCanceledError;
+        if (!rangedGet && !timedOut && headRefused(status)) {
             release();
             send(true);
             return;
@@ -72,7 +77,9 @@ private:
                 result.contentLength = ZRHTTPTransferHeaders::contentLength(reply);
             result.acceptsRanges = reply->rawHeader("Accept-Ranges").toLower().contains("bytes");
         }
-        if (!result.ok)
+        if (timedOut)
+            result.errorMessage = QStringLiteral("The server did not answer");
+        else if (!result.ok)
             result.errorMessage = status > 0 ? QStringLiteral("HTTP %1").arg(status) : reply->errorString();
         release();
         if (m_context || !m_hadContext)
@@ -102,6 +109,7 @@ private:
     QPointer<const QObject> m_context;
     bool m_hadContext = !m_context.isNull();
     std::function<void(const ZRHTTPProbeResult&)> m_completion;
+    int m_timeoutMs;
     QPointer<QNetworkReply> m_reply;
 };
 
@@ -109,9 +117,9 @@ private:
 
 namespace ZRHTTPProbe {
 void probe(QNetworkAccessManager* network, const QUrl& url, const QByteArray& referer, const QObject* context,
-           std::function<void(const ZRHTTPProbeResult&)> completion)
+           std::function<void(const ZRHTTPProbeResult&)> completion, int timeoutMs)
 {
-    auto* job = new ProbeJob(network, url, referer, context, std::move(completion));
+    auto* job = new ProbeJob(network, url, referer, context, std::move(completion), timeoutMs);
     job->start();
 }
 } // namespace ZRHTTPProbe

@@ -21,7 +21,9 @@ struct ZRHTTPProbeResult {
 };
 
 namespace ZRHTTPProbe {
+// A server that sends nothing for this long fails the probe.
+constexpr int defaultTimeoutMs = 30000;
 // Calls `completion` once on the GUI thread; `context` going away cancels it.
 void probe(QNetworkAccessManager* network, const QUrl& url, const QByteArray& referer, const QObject* context,
-           std::function<void(const ZRHTTPProbeResult&)> completion);
+           std::function<void(const ZRHTTPProbeResult&)> completion, int timeoutMs = defaultTimeoutMs);
 }

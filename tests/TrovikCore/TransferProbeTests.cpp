@@ -89,6 +89,22 @@ TEST_F(TransferProbeTest, ReportsHttpErrorsAndUnreachableServers)
     EXPECT_EQ(answer->httpStatus, 0);
 }
 
+TEST_F(TransferProbeTest, ASilentServerFailsTheProbeAfterItsTimeout)
+{
+    LoopbackHttpServer::Route silent;
+    silent.body = "x";
+    silent.delayMs = 20000;
+    server.setRoute(QStringLiteral("/silent"), silent);
+    std::optional<ZRHTTPProbeResult> answer;
+    ZRHTTPProbe::probe(&network, server.url(QStringLiteral("/silent")), {}, &network,
+                       [&](const ZRHTTPProbeResult& result) { answer = result; }, 300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 5000));
+    EXPECT_FALSE(answer->ok);
+    EXPECT_FALSE(answer->errorMessage.isEmpty());
+    // A timeout is no refused HEAD: waiting again for a ranged GET would only double it.
+    EXPECT_EQ(server.requests(QStringLiteral("/silent")).size(), 1);
+}
+
 TEST_F(TransferProbeTest, AContextThatGoesAwayCancelsTheCompletion)
 {
     LoopbackHttpServer::Route slow;
