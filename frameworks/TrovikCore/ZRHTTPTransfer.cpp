@@ -106,10 +106,11 @@ public:
     bool assignWork(int id);
     void checkStalls();
     void reportProgress(bool force);
-    void saveState();
+    bool saveState();
     void releaseReply(Connection& connection);
     void abortAll();
     void finish(Kind kind, int status = 0, const QString& message = {}, bool immediately = false);
+    void failWritingLater();
     int activeConnections() const;
     bool allComplete() const;
 };
@@ -118,21 +119,26 @@ void ZRHTTPTransfer::Private::start()
 {
     if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
         running = true;
-        const QString message = file.errorString();
-        QTimer::singleShot(0, q, [this, message] { finish(Kind::LocalWriteError, 0, message); });
+        failWritingLater();
         return;
     }
     running = true;
     ++epoch;
     const qint64 size = file.size();
+    const bool hasStateFile = QFile::exists(ZRHTTPTransferState::pathFor(options.partialFilePath));
     std::optional<ZRHTTPTransferState> saved = ZRHTTPTransferState::load(options.partialFilePath);
     // Spans the file cannot hold mean the state belongs to another file.
     if (saved && !saved->completed.isEmpty() && saved->completed.last().second > size)
         saved.reset();
-    if (saved) {
-        state = *saved;
-    } else {
-        state = {};
+    state = saved.value_or(ZRHTTPTransferState{});
+    if (!saved && hasStateFile) {
+        // A file that had a state may have been grown to its full size with holes, so its size proves nothing.
+        if (!file.resize(0)) {
+            failWritingLater();
+            return;
+        }
+    } else if (!saved) {
+        // Without a state the file was written front to back by one connection.
         state.markCompleted(0, size);
     }
     state.url = options.url;
@@ -381,8 +387,10 @@ bool ZRHTTPTransfer::Private::assignWork(int id)
 
 void ZRHTTPTransfer::Private::spawnConnections()
 {
-    // The state names the total before the file grows to it, so a resumed file is never mistaken for a whole one.
-    saveState();
+    // The state names the total before the file grows to it, so a resumed file is never mistaken for a whole one;
+    // without a state on disk the file stays sequential on this one connection.
+    if (!saveState())
+        return;
     if (file.size() < state.total && !file.resize(state.total)) {
         finish(Kind::LocalWriteError, 0, file.errorString());
         return;
@@ -506,10 +514,10 @@ void ZRHTTPTransfer::Private::reportProgress(bool force)
     }
 }
 
-void ZRHTTPTransfer::Private::saveState()
+bool ZRHTTPTransfer::Private::saveState()
 {
     stateDirty = false;
-    state.save(options.partialFilePath);
+    return state.save(options.partialFilePath);
 }
 
 void ZRHTTPTransfer::Private::releaseReply(Connection& connection)
@@ -564,6 +572,13 @@ void ZRHTTPTransfer::Private::finish(Kind kind, int status, const QString& messa
         reportProgress(true);
         Q_EMIT q->finished(result);
     });
+}
+
+// From start(), which reports nothing before it returns.
+void ZRHTTPTransfer::Private::failWritingLater()
+{
+    const QString message = file.errorString();
+    QTimer::singleShot(0, q, [this, message] { finish(Kind::LocalWriteError, 0, message); });
 }
 
 int ZRHTTPTransfer::Private::activeConnections() const

@@ -184,6 +184,33 @@ TEST_F(TransferDownloadTest, StalePartialContentIsReplacedFromTheFirstByte)
     }
 }
 
+TEST_F(TransferDownloadTest, AStateThatCannotBeUsedNeverPassesAGrownFileAsWhole)
+{
+    // An earlier chunked run grew the file to its full size; only its first MiB was fetched.
+    const QByteArray states[] = {
+        "{\"total\":",
+        "{\"total\":100,\"completed\":[[0,1048576]]}",
+        "{\"total\":-1,\"completed\":[[0,99999999999]]}",
+    };
+    for (const QByteArray& stateText : states) {
+        SCOPED_TRACE(stateText.toStdString());
+        ZRHTTPTransfer::discardPartialFile(partial());
+        {
+            QFile file(partial());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(1 << 20, 'x'));
+            ASSERT_TRUE(file.resize(kLargeSize));
+            QFile state(ZRHTTPTransfer::stateFilePath(partial()));
+            ASSERT_TRUE(state.open(QIODevice::WriteOnly));
+            state.write(stateText);
+        }
+        server.setRoute(QStringLiteral("/video"), fileRoute());
+        const ZRHTTPTransfer::Result result = run(options(QStringLiteral("/video"), 4));
+        ASSERT_EQ(result.kind, Kind::Success) << qPrintable(result.message);
+        EXPECT_EQ(fileHash(partial()), sourceHash);
+    }
+}
+
 TEST_F(TransferDownloadTest, APartialFileHoldingEverythingCompletesWithoutABody)
 {
     ASSERT_TRUE(QFile::copy(source, partial()));
