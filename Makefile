@@ -21,7 +21,7 @@ run: build
 	@scripts/run.sh $(BUILD_DIR)/src/trovik
 
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS) --timeout 300
 
 bench: build
 	bench/run.sh $(BUILD_DIR)
