@@ -25,7 +25,7 @@ retry() {
   for attempt in 1 2 3; do
     "$@" >"$log" 2>&1 && return 0
     echo "setup: '$*' failed (attempt $attempt of 3)" >&2
-    sleep $((attempt * 10))
+    [ "$attempt" -eq 3 ] || sleep $((attempt * 10))
   done
   tail -n 40 "$log" >&2
   return 1
