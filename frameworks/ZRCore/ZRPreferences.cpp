@@ -2,12 +2,19 @@
 
 #include "ZRCore/ZRStandardLocations.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
 ZRPreferences& ZRPreferences::shared()
 {
-    static ZRPreferences* instance = new ZRPreferences(ZRStandardLocations::configurationFile());
+    static ZRPreferences* instance = [] {
+        auto* store = new ZRPreferences(ZRStandardLocations::configurationFile());
+        // The store outlives the event loop, which is what writes changes out on its own; a change
+        // made while quitting would otherwise never reach the file.
+        qAddPostRoutine([] { ZRPreferences::shared().synchronize(); });
+        return store;
+    }();
     return *instance;
 }
 

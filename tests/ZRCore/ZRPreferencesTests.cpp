@@ -105,6 +105,31 @@ TEST(ZRPreferences, ASynchronisedWriteIsSeenByAnotherProcess)
     EXPECT_EQ(reader.readAllStandardOutput().trimmed(), "1");
 }
 
+// The later part of AChangeMadeWhileQuittingReachesTheFile: this test binary run again.
+TEST(ZRPreferencesChild, ChangesASettingAndQuits)
+{
+    const QByteArray folder = qgetenv("TROVIK_TEST_PREFERENCES_FOLDER");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "runs only as the later part of another test";
+    qputenv("XDG_CONFIG_HOME", folder);
+    // No event loop runs after this, as in a handler of the application's last moments.
+    ZRPreferences::shared().setString(QStringLiteral("fileNameFormat"), QStringLiteral("{title} at exit"));
+}
+
+TEST(ZRPreferences, AChangeMadeWhileQuittingReachesTheFile)
+{
+    const QString folder = TestEnvironment::current().root() + QStringLiteral("/child-config");
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TROVIK_TEST_PREFERENCES_FOLDER"), folder);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), { QStringLiteral("--gtest_filter=ZRPreferencesChild.*") });
+    ASSERT_TRUE(child.waitForFinished(20000));
+    ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+    ZRPreferences written(folder + QStringLiteral("/trovik/trovik.conf"));
+    EXPECT_EQ(written.string(QStringLiteral("fileNameFormat")), QStringLiteral("{title} at exit"));
+}
+
 TEST(ZRStandardLocations, TheDefaultDownloadFolderIsCreatedWhenMissing)
 {
     const QString folder = ZRStandardLocations::downloadsDirectory();
