@@ -9,6 +9,24 @@
 #include <QStandardPaths>
 
 namespace {
+// File systems limit a name to 255 bytes; this leaves room for a number and the extension.
+constexpr qsizetype maximumSegmentBytes = 200;
+
+// The longest prefix of whole code points that fits in `maximumBytes` of UTF-8.
+QString cutToBytes(const QString& text, qsizetype maximumBytes)
+{
+    qsizetype bytes = 0;
+    qsizetype kept = 0;
+    while (kept < text.size()) {
+        const qsizetype length = text.at(kept).isHighSurrogate() && kept + 1 < text.size() ? 2 : 1;
+        bytes += QStringView(text).mid(kept, length).toUtf8().size();
+        if (bytes > maximumBytes)
+            break;
+        kept += length;
+    }
+    return text.left(kept);
+}
+
 // A title becomes one harmless path segment: no separators, no hidden or parent names.
 QString safeSegment(const QString& text, const QString& fallback)
 {
@@ -17,8 +35,7 @@ QString safeSegment(const QString& text, const QString& fallback)
     segment = segment.simplified();
     while (segment.startsWith(u'.'))
         segment.remove(0, 1);
-    segment.truncate(180);
-    segment = segment.trimmed();
+    segment = cutToBytes(segment, maximumSegmentBytes).trimmed();
     return segment.isEmpty() ? fallback : segment;
 }
 } // namespace

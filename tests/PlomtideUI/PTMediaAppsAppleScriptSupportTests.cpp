@@ -83,6 +83,22 @@ TEST_F(PTMediaAppsTest, TitlesStayInsideTheLibrary)
     }
 }
 
+TEST_F(PTMediaAppsTest, LongTitlesInAnyScriptAreShortenedToANameTheFileSystemTakes)
+{
+    const QString cjk = QString(120, QChar(0x6620));
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x8E\xAC").repeated(80);
+    for (const QString& title : { cjk, emoji, QString(400, u'a') }) {
+        const std::optional<QString> added = add(VideoKind::TVShow, title, title);
+        ASSERT_TRUE(added.has_value()) << title.size();
+        const QFileInfo file(*added);
+        EXPECT_LE(file.fileName().toUtf8().size(), 255);
+        EXPECT_LE(file.dir().dirName().toUtf8().size(), 255);
+        EXPECT_TRUE(title.startsWith(file.completeBaseName()));
+        EXPECT_FALSE(file.completeBaseName().isEmpty());
+        EXPECT_EQ(contents(*added), "new video");
+    }
+}
+
 TEST_F(PTMediaAppsTest, AMissingFileIsNotAdded)
 {
     EXPECT_FALSE(PTMediaAppsAppleScriptSupport::addFile(source.filePath(QStringLiteral("gone.mp4")), VideoKind::Movie,
