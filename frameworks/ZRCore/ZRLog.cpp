@@ -31,8 +31,10 @@ bool& debugLoggingFlag()
 void ZRLog(const QString& message)
 {
     QMutexLocker lock(&logMutex());
-    const QByteArray line = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8() + " trovik: "
-        + message.toUtf8() + '\n';
+    // Messages carry titles and server texts; a line break in one must not start a line of its own.
+    QByteArray text = message.toUtf8();
+    text.replace('\\', "\\\\").replace('\n', "\\n").replace('\r', "\\r");
+    const QByteArray line = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8() + " trovik: " + text + '\n';
     std::fputs(line.constData(), stderr);
     for (ZRLogCapture* capture : captures())
         capture->m_lines.append(message);
