@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 struct Sample {
@@ -128,6 +129,47 @@ TEST(ZRPreferences, AChangeMadeWhileQuittingReachesTheFile)
     ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
     ZRPreferences written(folder + QStringLiteral("/trovik/trovik.conf"));
     EXPECT_EQ(written.string(QStringLiteral("fileNameFormat")), QStringLiteral("{title} at exit"));
+}
+
+TEST(ZRStandardLocations, TheTemporaryFolderIsPrivateEvenWhenItsNameWasTakenFirst)
+{
+    const QString root = TestEnvironment::current().root() + QStringLiteral("/shared-tmp");
+    const QString others = TestEnvironment::current().root() + QStringLiteral("/someone-else");
+    ASSERT_TRUE(QDir().mkpath(root));
+    ASSERT_TRUE(QDir().mkpath(others));
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray tmp = qgetenv("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", root.toUtf8());
+    const QString base = root + QStringLiteral("/trovik-") + QString::number(getuid());
+    const auto isPrivate = [](const QString& path) {
+        const QFileInfo info(path);
+        return info.isDir() && !info.isSymLink() && info.ownerId() == getuid()
+            && info.permissions() == (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
+                                      | QFile::WriteUser | QFile::ExeUser);
+    };
+
+    // Our own folder left open by an older start is closed again and used.
+    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/trovik-tmp")));
+    QFile::setPermissions(base, QFileDevice::Permissions(0x7777));
+    QFile::setPermissions(base + QStringLiteral("/trovik-tmp"), QFileDevice::Permissions(0x7777));
+    EXPECT_EQ(ZRStandardLocations::temporaryDirectory(), base + QStringLiteral("/trovik-tmp"));
+    EXPECT_TRUE(isPrivate(base));
+    EXPECT_TRUE(isPrivate(base + QStringLiteral("/trovik-tmp")));
+
+    // A link in its place leads to someone else's folder: ours is made elsewhere.
+    for (const QString& link : { base + QStringLiteral("/trovik-tmp"), base }) {
+        SCOPED_TRACE(link.toStdString());
+        ASSERT_TRUE(QDir(link).removeRecursively());
+        ASSERT_TRUE(QFile::link(others, link));
+        const QString folder = ZRStandardLocations::temporaryDirectory();
+        EXPECT_TRUE(isPrivate(folder));
+        EXPECT_FALSE(QFileInfo(folder).canonicalFilePath().startsWith(QFileInfo(others).canonicalFilePath()));
+        EXPECT_TRUE(QDir(others).isEmpty());
+        ASSERT_TRUE(QFile::remove(link));
+    }
+    qputenv("XDG_RUNTIME_DIR", runtime);
+    qputenv("TMPDIR", tmp);
 }
 
 TEST(ZRStandardLocations, TheDefaultDownloadFolderIsCreatedWhenMissing)
