@@ -81,5 +81,7 @@ void ZRAppDelegate::terminate()
     if (applicationShouldTerminate() != TerminateReply::Now)
         return;
     applicationWillTerminate();
-    QCoreApplication::quit();
+    // quit() would ask the windows to close first, and the main window answers a close with
+    // another quit request; the guards have agreed already.
+    QCoreApplication::exit(0);
 }

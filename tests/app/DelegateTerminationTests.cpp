@@ -5,6 +5,7 @@
 #include "ZRAppDelegate.h"
 #include "ZRCore/ZRLog.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -135,4 +136,35 @@ TEST_F(DelegateTermination, TheWaitEndsAtItsLimitAndCannotBeEnteredTwice)
     EXPECT_EQ(extraction.closeChecks, 1);
     EXPECT_EQ(services->calls, QStringList { QStringLiteral("saveUnfinishedDownloads") });
     EXPECT_TRUE(log.contains(QStringLiteral("still adding links")));
+}
+
+// Quitting asks the windows to close; the main window's close request must not ask the quit
+// guards a second time, and the application must really leave its event loop.
+TEST_F(DelegateTermination, AQuitFromTheRunningApplicationAsksOnceAndEndsTheEventLoop)
+{
+    struct Case {
+        bool downloads;
+        QList<int> answers;
+        QStringList messages;
+    };
+    for (const Case& c : {
+             Case { false, {}, {} },
+             Case { true, { 1001, 1001 }, { downloadsMessage } },
+         }) {
+        const std::string label = "downloads " + std::to_string(c.downloads);
+        alerts = &ScriptedAlertPresenter::install();
+        for (int answer : c.answers)
+            alerts->answer(answer);
+        services->pausedOrRunning = c.downloads;
+        ZRAppDelegate running(SandboxMigration::Roots { TestEnvironment::current().root() + QStringLiteral("/none"),
+            TestEnvironment::current().root() + QStringLiteral("/support"), QStringLiteral("com.maroveld.trovik") });
+        running.launch();
+        running.showMainWindow();
+        QTimer::singleShot(0, &running, &ZRAppDelegate::terminate);
+        // Ends the loop with another code when the quit went nowhere.
+        QTimer::singleShot(3000, [] { QCoreApplication::exit(7); });
+
+        EXPECT_EQ(QCoreApplication::exec(), 0) << label;
+        EXPECT_EQ(alerts->askedMessages(), c.messages) << label;
+    }
 }
