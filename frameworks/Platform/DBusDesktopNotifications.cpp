@@ -60,7 +60,7 @@ std::optional<quint32> DBusDesktopNotifications::show(const DesktopNotification&
     QVariantMap hints;
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("trovik"));
     QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
-    call << m_applicationName << replacedId << QString() << notification.title << notification.body
+    call << m_applicationName << replacedId << QString() << notification.title << bodyText(notification.body)
          << flattened(notification.actions) << hints << serverDefaultExpiry;
     const QDBusMessage reply = m_bus.call(call, QDBus::Block, callTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
@@ -74,6 +74,20 @@ std::optional<quint32> DBusDesktopNotifications::show(const DesktopNotification&
     if (!notification.identifier.isEmpty())
         m_idsByIdentifier.insert(notification.identifier, id);
     return id;
+}
+
+QString DBusDesktopNotifications::bodyText(const QString& body)
+{
+    if (!m_serverReadsMarkup) {
+        const QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("GetCapabilities"));
+        const QDBusMessage reply = m_bus.call(call, QDBus::Block, callTimeoutMs);
+        // Asked again next time: the server may not have started yet.
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return body;
+        m_serverReadsMarkup = reply.arguments().first().toStringList().contains(QStringLiteral("body-markup"));
+    }
+    // Titles come from web pages: "&" or "<a href=…>" in one must show as typed, not as markup.
+    return *m_serverReadsMarkup ? body.toHtmlEscaped() : body;
 }
 
 bool DBusDesktopNotifications::close(quint32 notificationId)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "Platform/DesktopNotifications.h"
 
 #include <QDBusConnection>
@@ -27,6 +29,8 @@ private slots:
 
 private:
     bool subscribe(const QString& signal, const char* slot);
+    // The body as the server reads it: servers that take markup get the text escaped.
+    QString bodyText(const QString& body);
     void forget(quint32 notificationId);
 
     QDBusConnection m_bus;
@@ -34,6 +38,7 @@ private:
     ActionHandler m_actionHandler;
     QSet<quint32> m_shown;
     QHash<QString, quint32> m_idsByIdentifier;
+    std::optional<bool> m_serverReadsMarkup;
 };
 
 } // namespace Platform

@@ -87,6 +87,21 @@ TEST_F(DBusDesktopNotificationsOnPrivateBus, SendsTitleBodyAndActionsInOrder)
     EXPECT_EQ(received.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("trovik"));
 }
 
+TEST_F(DBusDesktopNotificationsOnPrivateBus, ABodyShowsAsTypedOnServersWithAndWithoutMarkup)
+{
+    DesktopNotification hostile = finished;
+    hostile.body = QStringLiteral("Tom & Jerry <a href=\"https://example.invalid\">win</a>");
+    ASSERT_TRUE(notifications->show(hostile));
+    EXPECT_EQ(server->received().last().body, hostile.body);
+
+    server->setCapabilities({ QStringLiteral("actions"), QStringLiteral("body"), QStringLiteral("body-markup") });
+    DBusDesktopNotifications markupClient(bus.connect(QStringLiteral("notifications-markup-client")));
+    ASSERT_TRUE(markupClient.show(hostile));
+    EXPECT_EQ(server->received().last().body,
+              QStringLiteral("Tom &amp; Jerry &lt;a href=&quot;https://example.invalid&quot;&gt;win&lt;/a&gt;"));
+    EXPECT_EQ(server->received().last().summary, hostile.title);
+}
+
 TEST_F(DBusDesktopNotificationsOnPrivateBus, SameIdentifierReplacesUntilClosed)
 {
     const auto first = notifications->show(finished);

@@ -79,6 +79,18 @@ QList<uint> FakeNotificationServer::closed() const
     return m_closed;
 }
 
+void FakeNotificationServer::setCapabilities(const QStringList& capabilities)
+{
+    QMutexLocker lock(&m_mutex);
+    m_capabilities = capabilities;
+}
+
+QStringList FakeNotificationServer::GetCapabilities()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_capabilities;
+}
+
 uint FakeNotificationServer::Notify(const QString& appName, uint replacesId, const QString&, const QString& summary,
                                     const QString& body, const QStringList& actions, const QVariantMap& hints, int)
 {

@@ -49,8 +49,10 @@ public:
     };
     QList<Received> received() const;
     QList<uint> closed() const;
+    void setCapabilities(const QStringList& capabilities);
 
 public slots:
+    QStringList GetCapabilities();
     uint Notify(const QString& appName, uint replacesId, const QString& appIcon, const QString& summary, const QString& body,
                 const QStringList& actions, const QVariantMap& hints, int expireTimeout);
     void CloseNotification(uint id);
@@ -59,6 +61,7 @@ private:
     mutable QMutex m_mutex;
     QList<Received> m_received;
     QList<uint> m_closed;
+    QStringList m_capabilities { QStringLiteral("actions"), QStringLiteral("body") };
     uint m_lastId = 40;
 };
 
