@@ -110,3 +110,36 @@ TEST(QueueViewCollection, ViewOutlivingItsManagerShowsNothing)
     EXPECT_EQ(view.numberOfItems(), 0);
     EXPECT_TRUE(view.indexesForVisibleItems().isEmpty());
 }
+
+// The saved queue is restored before the main window's view exists.
+TEST(QueueViewCollection, DownloadsQueuedBeforeTheViewExistedAreShownAndFollowed)
+{
+    std::unique_ptr<ZRDownloadsController> controller = makeHubTestController();
+    ZRProgressManager hub(*controller, QueueViewRig::silentHooks());
+    resetHubPreferences();
+    ZRPreferences::shared().setInteger(QStringLiteral("ZRQueueSorting"), 1);
+    auto* restored = new HubTestDownloader(QStringLiteral("restored"));
+    controller->addDownloaders({ restored, new HubTestDownloader(QStringLiteral("also restored")) });
+
+    ZRQueueManagerBase::Hooks hooks;
+    hooks.makeRow = [](QWidget* parent) { return new QLabel(parent); };
+    hooks.bindRow = [](QWidget* row, ZRDownloader* downloader) {
+        static_cast<QLabel*>(row)->setText(downloader->metadata().title.value_or(QString()));
+    };
+    ZRQueueManagerBase manager(hub, *controller, hooks);
+    ZRCollectionView view;
+    view.resize(600, 400);
+    view.show();
+    manager.setCollectionView(&view);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.numberOfItems(), 2);
+    EXPECT_EQ(textOf(view, 0), QStringLiteral("also restored"));
+    EXPECT_EQ(textOf(view, 1), QStringLiteral("restored"));
+
+    controller->addDownloaders({ new HubTestDownloader(QStringLiteral("new")) });
+    controller->removeDownloaders({ restored });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.numberOfItems(), 2);
+    EXPECT_EQ(textOf(view, 0), QStringLiteral("also restored"));
+    EXPECT_EQ(textOf(view, 1), QStringLiteral("new"));
+}

@@ -51,6 +51,11 @@ ZRQueueManagerBase::ZRQueueManagerBase(ZRProgressManager& hub, ZRDownloadsContro
     ZRNotificationCenter::defaultCenter().addObserver(this, QStringLiteral("ZRQueueOrderingDidChange"),
         [this](const ZRNotification&) { sortDownloaders(true); });
     m_hub.addQueueStateObserver(this);
+    // The saved queue is restored before any view exists, so its downloads never reach the
+    // add callback; they are mirrored as if they had just been added.
+    for (ZRDownloader* downloader : m_controller.downloaders())
+        if (!m_downloaders.contains(downloader))
+            ZRQueueManagerBase::queueDidAddDownloader(downloader);
 }
 
 ZRQueueManagerBase::~ZRQueueManagerBase()
