@@ -33,7 +33,9 @@ ZRNotificationPanel::ZRNotificationPanel(bool showsProgress)
 
     m_image = new QLabel(content);
     m_image->setAlignment(Qt::AlignCenter);
+    // Messages carry titles from web pages, which must never be read as markup.
     m_message = new QLabel(content);
+    m_message->setTextFormat(Qt::PlainText);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
     QFont bold = m_message->font();
@@ -41,6 +43,7 @@ ZRNotificationPanel::ZRNotificationPanel(bool showsProgress)
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
     m_message->setFont(bold);
     m_subtitle = new QLabel(content);
+    m_subtitle->setTextFormat(Qt::PlainText);
     m_subtitle->setAlignment(Qt::AlignCenter);
     m_subtitle->setWordWrap(true);
 

@@ -1,5 +1,7 @@
 #include "ZRCoreUI/ZRSystemNotificationCenter.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -43,6 +45,22 @@ TEST_F(SystemNotificationCenter, ShowsNoticesOneAfterAnotherAndFadesEachOut)
     EXPECT_EQ(hidden.at(0).at(0).toString(), QStringLiteral("a"));
     EXPECT_EQ(hidden.at(1).at(0).toString(), QStringLiteral("b"));
     EXPECT_FALSE(center.currentNotification().has_value());
+}
+
+TEST_F(SystemNotificationCenter, TextsFromPagesShowAsTypedNotAsMarkup)
+{
+    const QString title = QStringLiteral("<b>Tom</b> & <a href=\"https://example.invalid\">Jerry</a>");
+    center.show(ZRSystemNotification::confirmationMessage(title, title, QStringLiteral("markup")));
+    QList<QLabel*> labels;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+            if (label->text() == title)
+                labels.append(label);
+        }
+    }
+    ASSERT_EQ(labels.size(), 2);
+    for (const QLabel* label : labels)
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
 }
 
 TEST_F(SystemNotificationCenter, ANoticeTakesThePlaceOfOneWithItsIdentifier)
