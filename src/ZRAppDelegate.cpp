@@ -11,6 +11,7 @@
 #include "ZRMenuBarItemControl.h"
 #include "ZRTemporaryFolder.h"
 #include "ZRTrovikApplicationStateProvider.h"
+#include "ZRWindowOpeners.h"
 #include "ui/status_bar_item/ZRTrayItem.h"
 #include "ui/intro/ZRIntroWindowController.h"
 #include "ui/main_window/ZRMainWindow.h"
@@ -40,6 +41,8 @@ ZRAppDelegate::~ZRAppDelegate()
 {
     if (ZRURLHandler::registered() == this)
         ZRURLHandler::setRegistered(nullptr);
+    if (m_installedHistoryOpener)
+        ZRWindowOpeners::setOpener(ZRWindowOpeners::Window::History, nullptr);
 }
 
 ZRAppDelegate* ZRAppDelegate::sharedDelegate() { return sharedInstance().data(); }

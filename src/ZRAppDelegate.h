@@ -19,6 +19,7 @@ class QMenu;
 class QMimeData;
 class ZRDownloader;
 class ZRMainWindow;
+class ZRDownloaderDebuggerWindowController;
 
 // The application delegate: starts the application in a fixed order, answers reopen requests
 // and guards the quit. Its concerns are split over ZRAppDelegate+*.cpp files; other parts of
@@ -113,6 +114,15 @@ public:
     void openFBSite();
     void showReleaseNotes();
     void askForRatings();
+    // The history, link-search, quick-start and debugger windows (ZRAppDelegate+AuxiliaryWindows.cpp).
+    void showHistory();
+    // Shows the link-search popup near the main window, or closes it when shown.
+    void search();
+    QWidget* searchPopover() const { return m_searchPopover; }
+    void showQuickStart();
+    // A new debugger window in place of any earlier one.
+    void debugDownloader();
+    ZRDownloaderDebuggerWindowController* debugController() const;
     // Main menu, settings menu and the application icon's menu (ZRAppDelegate+MainMenu.cpp,
     // +SettingsMenu.cpp, +DockMenu.cpp).
     void _updateSettingsMenuAndTouchBar();
@@ -151,4 +161,8 @@ private:
     int m_guidedExtractionWaitLimit = 10000;
     bool m_isAnsweringQuitRequest = false;
     bool m_isDelayedStartPending = false;
+    QPointer<QWidget> m_searchPopover;
+    QPointer<ZRDownloaderDebuggerWindowController> m_debugController;
+    // The history opener goes with the delegate that installed it.
+    bool m_installedHistoryOpener = false;
 };

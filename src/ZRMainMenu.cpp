@@ -69,7 +69,8 @@ QList<ZRMainMenu::Menu> ZRMainMenu::menus()
                 { Localized("Import From File..."), QKeySequence(QStringLiteral("Ctrl+I")), [d] { d->importFromFile(); } },
                 separator(),
                 { Localized("User-Guided Extraction..."), QKeySequence(QStringLiteral("Ctrl+U")), [d] { d->startUserGuidedExtraction(); } },
-                { Localized("Show Login Browser..."), QKeySequence(QStringLiteral("Ctrl+L")), [d] { d->showLoginDialogForURL(); } } } },
+                { Localized("Show Login Browser..."), QKeySequence(QStringLiteral("Ctrl+L")), [d] { d->showLoginDialogForURL(); } },
+                { Localized("Search..."), QKeySequence(QStringLiteral("Ctrl+F")), [d] { d->search(); } } } },
         { Localized("Downloads"),
             { { Localized("Start"), QKeySequence(QStringLiteral("Ctrl+R")), [d] { d->start(); },
                   [] { return queue().numberOfWaitingDownloaders() > 0; } },
@@ -91,7 +92,8 @@ QList<ZRMainMenu::Menu> ZRMainMenu::menus()
                 { Localized("Custom Integrations Console"), QKeySequence(QStringLiteral("Ctrl+Alt+C")), [d] { d->showCustomIntegrationsConsole(); },
                     opens(ZRWindowOpeners::Window::CustomIntegrationsConsole) } } },
         { Localized("Help"),
-            { { Localized("Release Notes"), {}, [d] { d->showReleaseNotes(); } },
+            { { Localized("Quick Start..."), {}, [d] { d->showQuickStart(); } },
+                { Localized("Release Notes"), {}, [d] { d->showReleaseNotes(); } },
                 { Localized("License Agreement"), {}, [d] { d->openEULA(); } },
                 { Localized("Trovik on Facebook"), {}, [d] { d->openFBSite(); } },
                 separator(),
@@ -104,7 +106,8 @@ QList<ZRMainMenu::Menu> ZRMainMenu::buildTypeMenus()
     QList<Menu> extra;
     if (ZRAppSetup::isRunningInDebugMode())
         extra.append({ Localized("Debug"),
-            { { Localized("Enable Debug Logging"), {}, [] { ZRDebugLog::setLoggingEnabled(!ZRDebugLog::isLoggingEnabled()); } } } });
+            { { Localized("Enable Debug Logging"), {}, [] { ZRDebugLog::setLoggingEnabled(!ZRDebugLog::isLoggingEnabled()); } },
+                { Localized("Debug Downloader..."), {}, [this] { m_delegate.debugDownloader(); } } } });
     if (ZRAppSetup::isBetaBuild()) {
         ZRAppDelegate* d = &m_delegate;
         extra.append({ Localized("Beta"),

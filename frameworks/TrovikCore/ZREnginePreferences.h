@@ -72,6 +72,7 @@ public:
     static inline const ZRPreference<std::optional<QString>> iTunesGenre { "iTunesGenre", std::nullopt };
     static inline const ZRPreference<qint64> numberOfSuccessfulDownloads { "numberOfSuccessfulDownloads", 0 };
     static inline const ZRPreference<bool> automaticallyOpenUnsupportedLinksInUGE { "automaticallyOpenUnsupportedLinksInUGE", false };
+    static inline const ZRPreference<bool> warnWhenClosingUGEWithResults { "warnWhenClosingUGEWithResults", true };
     static inline const ZRPreference<bool> sendAnonymousStatistics { "sendAnonymousStatistics", false };
     static inline const ZRPreference<bool> informedAboutLittleSnitchAndHandsOff { "informedAboutLittleSnitchAndHandsOff", false };
 
