@@ -141,8 +141,13 @@ void ZRAppDelegate::applicationDidFinishLaunching()
 
 void ZRAppDelegate::showMainWindowIfDockIconShown()
 {
-    if (ZRApplicationPreferences::showIconInDock())
-        runStep(QStringLiteral("showMainWindow"), [this] { m_mainWindow->bringToFront(); });
+    if (!ZRApplicationPreferences::showIconInDock()) {
+        if (ZRMenuBarItemControl::shared().canBeShown())
+            return;
+        // Without a tray to hold the item, a tray-only launch would leave nothing on screen.
+        ZRLog(QStringLiteral("The desktop shows no tray; showing the main window instead of the tray item"));
+    }
+    runStep(QStringLiteral("showMainWindow"), [this] { m_mainWindow->bringToFront(); });
 }
 
 bool ZRAppDelegate::applicationShouldHandleReopen(bool)

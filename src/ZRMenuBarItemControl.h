@@ -12,6 +12,8 @@ public:
     virtual void updateVisibility() = 0;
     virtual bool isPopoverShown() const = 0;
     virtual void togglePopover() = 0;
+    // False where the desktop has no tray to show the item in.
+    virtual bool canBeShown() const { return true; }
 
     // A control that does nothing until the tray item installs a real one.
     static ZRMenuBarItemControl& shared();

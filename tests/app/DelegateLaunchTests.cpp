@@ -4,6 +4,7 @@
 #include "TestEnvironment.h"
 #include "TrovikCore/ZREnginePreferences.h"
 #include "ZRAppDelegate.h"
+#include "ZRCore/ZRLog.h"
 #include "ZRCoreUI/ZRPreferencePaneViewController.h"
 #include "ZRCoreUI/ZRPreferencePanesWindowController.h"
 #include "ZRTemporaryFolder.h"
@@ -134,6 +135,27 @@ TEST_F(DelegateLaunch, TheWindowAndTheTrayItemAreNeverBothHidden)
         if (c.visibilityUpdates > 1) {
             EXPECT_TRUE(menuBarItem->menuBarKeyAtUpdate) << "the item is shown with the key already on";
         }
+        ZRPreferencePanesWindowController::destroySharedController();
+    }
+}
+
+// A desktop without a tray cannot show the item, so a tray-only launch shows the window.
+TEST_F(DelegateLaunch, ATrayOnlyLaunchWithoutATrayShowsTheWindow)
+{
+    for (const bool trayAvailable : { true, false }) {
+        clearPreferences();
+        menuBarItem = &RecordingMenuBarItem::install();
+        menuBarItem->trayAvailable = trayAvailable;
+        ZRApplicationPreferences::setShowIconInDock(false);
+        ZRApplicationPreferences::showTrovikInMenuBar.set(true);
+
+        ZRLogCapture log;
+        ZRAppDelegate delegate(emptyRoots());
+        delegate.launch();
+        const std::string label = "tray available " + std::to_string(trayAvailable);
+        EXPECT_EQ(delegate.mainWindow()->isVisible(), !trayAvailable) << label;
+        EXPECT_EQ(log.contains(QStringLiteral("shows no tray")), !trayAvailable) << label;
+        EXPECT_FALSE(ZRApplicationPreferences::showIconInDock()) << "the setting stays as chosen";
         ZRPreferencePanesWindowController::destroySharedController();
     }
 }

@@ -55,6 +55,7 @@ public:
     bool menuBarKeyAtUpdate = false;
     int toggles = 0;
     bool popoverShown = false;
+    bool trayAvailable = true;
 
     void updateVisibility() override
     {
@@ -67,6 +68,7 @@ public:
         ++toggles;
         popoverShown = !popoverShown;
     }
+    bool canBeShown() const override { return trayAvailable; }
 
     static RecordingMenuBarItem& install() { return installShared<RecordingMenuBarItem>(&ZRMenuBarItemControl::setShared); }
 };

@@ -54,6 +54,8 @@ void ZRTrayItem::updateVisibility()
 
 bool ZRTrayItem::isVisible() const { return m_icon->isVisible(); }
 
+bool ZRTrayItem::canBeShown() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
 void ZRTrayItem::togglePopover()
 {
     // No popover yet: a click on the item brings the queue forward.

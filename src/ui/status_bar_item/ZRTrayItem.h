@@ -21,6 +21,7 @@ public:
     void updateVisibility() override;
     bool isPopoverShown() const override { return false; }
     void togglePopover() override;
+    bool canBeShown() const override;
 
     bool isVisible() const;
     // The menu as it stands now; rebuilt before every opening.
