@@ -7,6 +7,7 @@
 #include "ZRCoreUI/ZRAlertPresenter.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -15,6 +16,12 @@ namespace {
 std::unique_ptr<ZRGuidedExtractionWindowController>& instance()
 {
     static std::unique_ptr<ZRGuidedExtractionWindowController> controller;
+    // Its window must go while the application can still tear widgets down.
+    static const bool cleanupRegistered = [] {
+        qAddPostRoutine([] { controller.reset(); });
+        return true;
+    }();
+    Q_UNUSED(cleanupRegistered);
     return controller;
 }
 

@@ -1,0 +1,13 @@
+#include "ui/guided_extraction/ZRGuidedExtractionWindowController.h"
+
+#include <QWidget>
+#include <gtest/gtest.h>
+
+// Each case runs in a process of its own; what it leaves open is torn down when that process
+// ends, after the application object, which must not crash.
+TEST(ApplicationExit, AGuidedExtractionWindowOpenAtExitGoesQuietly)
+{
+    ZRGuidedExtractionWindowController::show();
+    ASSERT_NE(ZRGuidedExtractionWindowController::shared(), nullptr);
+    EXPECT_TRUE(ZRGuidedExtractionWindowController::shared()->window()->isVisible());
+}
