@@ -26,6 +26,9 @@ const QString customIntegrationsPaneIdentifier = QStringLiteral("com.maroveld.pr
 // A later launch hands text to the running one with this switch, as a Service would.
 const QString serviceTextSwitch = QStringLiteral("--service-text");
 
+// Links may carry a password; the log never does.
+QString loggable(const QUrl& url) { return url.toString(QUrl::RemovePassword); }
+
 bool isImportFile(const QUrl& url)
 {
     const QString extension = QFileInfo(url.path()).suffix().toLower();
@@ -41,7 +44,7 @@ bool isWebLink(const QUrl& url)
 void openInUserGuidedExtractionIfWebLink(const QUrl& url)
 {
     if (!isWebLink(url)) {
-        ZRLog(QStringLiteral("Refusing to open ") + url.toString() + QStringLiteral(" in user-guided extraction: not a web link"));
+        ZRLog(QStringLiteral("Refusing to open ") + loggable(url) + QStringLiteral(" in user-guided extraction: not a web link"));
         return;
     }
     ZRGuidedExtractionWindowController::openURLInUserGuidedExtraction(url);
@@ -52,7 +55,7 @@ void queueImportFile(const QUrl& url, QObject* context)
 {
     const ImportFromFileViewController::Parser::Result result = ImportFromFileViewController::Parser(url).parse();
     if (!result.ok()) {
-        ZRLog(QStringLiteral("Ignoring ") + url.toString() + QStringLiteral(" due to error: ") + result.error);
+        ZRLog(QStringLiteral("Ignoring ") + loggable(url) + QStringLiteral(" due to error: ") + result.error);
         return;
     }
     // Downloads that never reach the queue are freed with the pending work.
@@ -80,7 +83,7 @@ QUrl urlFromArgument(const QString& argument, const QString& workingDirectory)
 
 void ZRAppDelegate::handlerShouldProcessURL(const QUrl& url)
 {
-    ZRLog(QStringLiteral("Processing URL ") + url.toString());
+    ZRLog(QStringLiteral("Processing URL ") + loggable(url));
     if (HelpBookManager::shared().canHandleURL(url)) {
         HelpBookManager::shared().handleURL(url);
         return;
@@ -108,7 +111,7 @@ void ZRAppDelegate::openURLs(const QList<QUrl>& urls)
 {
     QStringList listed;
     for (const QUrl& url : urls)
-        listed.append(url.toString());
+        listed.append(loggable(url));
     ZRLog(QStringLiteral("Received URLs: [") + listed.join(QStringLiteral(", ")) + QLatin1Char(']'));
 
     if (!urls.isEmpty() && urls.constFirst().isLocalFile() && QFileInfo(urls.constFirst().path()).suffix() == QLatin1String("tkci")) {

@@ -226,3 +226,14 @@ TEST_F(URLHandling, ArgumentsOfALaterLaunchAreLinksFilesAndServiceText)
         workingDirectory);
     EXPECT_EQ(processedLinks(), QList<QUrl>({ QUrl(QStringLiteral("https://example.com/one")), QUrl(QStringLiteral("https://example.com/two")) }));
 }
+
+TEST_F(URLHandling, APasswordInALinkIsQueuedButNeverLogged)
+{
+    ZRLogCapture log;
+    const QUrl link(QStringLiteral("https://user:s3cret@127.0.0.1/video.mp4"));
+    delegate->openArguments({ link.toString() }, QDir::currentPath());
+    ASSERT_FALSE(engine->processedLinks.isEmpty());
+    EXPECT_EQ(engine->processedLinks.first(), QList<QUrl> { link }) << "the engine still gets the whole link";
+    EXPECT_TRUE(log.contains(QStringLiteral("127.0.0.1/video.mp4")));
+    EXPECT_FALSE(log.contains(QStringLiteral("s3cret")));
+}
