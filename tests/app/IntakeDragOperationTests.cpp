@@ -202,3 +202,14 @@ TEST_F(IntakeDragOperation, UpdateInTheOutdatedBuildAlertChecksForUpdates)
     EXPECT_TRUE(checked.wait(5000));
     EXPECT_TRUE(engine.events.isEmpty());
 }
+
+TEST_F(IntakeDragOperation, PastedLinksAreLoggedWithoutTheirPassword)
+{
+    ZRLogCapture log;
+    const QUrl withPassword = link("https://user:s3cret@www.example.com/v");
+    ASSERT_TRUE(processor.handlePasteboardContent(pasteboard({}, QStringLiteral("see ") + withPassword.toString()).get()));
+    ASSERT_FALSE(engine.processedLinks.isEmpty());
+    EXPECT_EQ(engine.processedLinks.last(), QList<QUrl> { withPassword });
+    EXPECT_TRUE(log.contains(QStringLiteral("www.example.com/v")));
+    EXPECT_FALSE(log.contains(QStringLiteral("s3cret")));
+}

@@ -40,8 +40,9 @@ bool isHLSPlaylist(const QUrl& url)
 QString urlList(const QList<QUrl>& urls)
 {
     QStringList strings;
+    // A link may carry a password; the log never does.
     for (const QUrl& url : urls)
-        strings.append(url.toString());
+        strings.append(url.toString(QUrl::RemovePassword));
     return QStringLiteral("[") + strings.join(QStringLiteral(", ")) + QStringLiteral("]");
 }
 
