@@ -1,5 +1,7 @@
 #include "ZRMenuBarItemControl.h"
 
+#include "Platform/SharedInstance.h"
+
 namespace {
 class NoMenuBarItem : public ZRMenuBarItemControl {
 public:
@@ -8,18 +10,15 @@ public:
     void togglePopover() override {}
 };
 
-std::unique_ptr<ZRMenuBarItemControl>& instance()
-{
-    static std::unique_ptr<ZRMenuBarItemControl> control = std::make_unique<NoMenuBarItem>();
-    return control;
-}
+// The tray item owns widgets, so it must go with the application object, not after it.
+using Slot = Platform::SharedInstance<ZRMenuBarItemControl, NoMenuBarItem>;
 } // namespace
 
-ZRMenuBarItemControl& ZRMenuBarItemControl::shared() { return *instance(); }
+ZRMenuBarItemControl& ZRMenuBarItemControl::shared() { return Slot::get(); }
 
-bool ZRMenuBarItemControl::isInstalled() { return dynamic_cast<NoMenuBarItem*>(instance().get()) == nullptr; }
+bool ZRMenuBarItemControl::isInstalled() { return dynamic_cast<NoMenuBarItem*>(&Slot::get()) == nullptr; }
 
 void ZRMenuBarItemControl::setShared(std::unique_ptr<ZRMenuBarItemControl> control)
 {
-    instance() = control ? std::move(control) : std::make_unique<NoMenuBarItem>();
+    Slot::set(control ? std::move(control) : std::make_unique<NoMenuBarItem>());
 }

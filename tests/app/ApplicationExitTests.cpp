@@ -1,4 +1,6 @@
+#include "ZRMenuBarItemControl.h"
 #include "ui/guided_extraction/ZRGuidedExtractionWindowController.h"
+#include "ui/status_bar_item/ZRTrayItem.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -10,4 +12,11 @@ TEST(ApplicationExit, AGuidedExtractionWindowOpenAtExitGoesQuietly)
     ZRGuidedExtractionWindowController::show();
     ASSERT_NE(ZRGuidedExtractionWindowController::shared(), nullptr);
     EXPECT_TRUE(ZRGuidedExtractionWindowController::shared()->window()->isVisible());
+}
+
+TEST(ApplicationExit, ATrayItemInstalledAtExitGoesQuietly)
+{
+    ZRMenuBarItemControl::setShared(std::make_unique<ZRTrayItem>(nullptr));
+    ASSERT_TRUE(ZRMenuBarItemControl::isInstalled());
+    ZRMenuBarItemControl::shared().updateVisibility();
 }
