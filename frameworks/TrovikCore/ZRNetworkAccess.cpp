@@ -4,13 +4,50 @@
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QNetworkProxyFactory>
+#include <QNetworkReply>
 #include <QPointer>
 
 namespace {
+// Owners may answer a cancelled request with a new one; this many rounds of cancelling is plenty.
+constexpr int maximumCancelRounds = 16;
+
 QPointer<QNetworkAccessManager>& sharedManager()
 {
     static QPointer<QNetworkAccessManager> manager;
     return manager;
+}
+
+QList<QPointer<QNetworkReply>> repliesOf(QNetworkAccessManager* manager)
+{
+    const QList<QNetworkReply*> children = manager->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
+    return QList<QPointer<QNetworkReply>>(children.cbegin(), children.cend());
+}
+
+// Runs while the application object is still whole. The manager's network thread must be gone by
+// then: left to the application's own teardown, it can deliver an event into an application that
+// no longer exists, which crashes the process on its way out.
+void shutDown()
+{
+    QNetworkAccessManager* manager = sharedManager();
+    if (!manager)
+        return;
+    // Owners hear of their requests ending while everything they rely on still exists.
+    for (int round = 0; round < maximumCancelRounds; ++round) {
+        bool cancelled = false;
+        for (const QPointer<QNetworkReply>& reply : repliesOf(manager)) {
+            if (reply && !reply->isFinished()) {
+                reply->abort();
+                cancelled = true;
+            }
+        }
+        if (!cancelled)
+            break;
+    }
+    // The manager deletes its replies with it, and an owner may still hold one it has not let go of.
+    for (const QPointer<QNetworkReply>& reply : repliesOf(manager))
+        if (reply)
+            reply->setParent(nullptr);
+    delete manager;
 }
 } // namespace
 
@@ -23,6 +60,11 @@ QNetworkAccessManager* ZRNetworkAccess::manager()
         manager->setCookieJar(new QNetworkCookieJar(manager));
         manager->setStrictTransportSecurityEnabled(true);
         QNetworkProxyFactory::setUseSystemConfiguration(true);
+        static const bool shutDownRegistered = [] {
+            qAddPostRoutine(&shutDown);
+            return true;
+        }();
+        Q_UNUSED(shutDownRegistered);
     }
     return manager;
 }

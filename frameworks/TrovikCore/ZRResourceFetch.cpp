@@ -44,9 +44,12 @@ void ZRResourceFetch::fetch(QNetworkAccessManager* network, const QUrl& url, con
         }
         completion(result);
     });
-    // Without a context to deliver to, nobody waits for the reply.
-    QObject::connect(context, &QObject::destroyed, reply, [reply = QPointer<QNetworkReply>(reply)] {
-        if (reply)
-            reply->abort();
+    // Without a context to deliver to, nobody waits for the reply. The context is half destroyed
+    // by now and still connected, so it must not hear of the abort.
+    QObject::connect(context, &QObject::destroyed, reply, [reply = QPointer<QNetworkReply>(reply), context] {
+        if (!reply)
+            return;
+        QObject::disconnect(reply, nullptr, context, nullptr);
+        reply->abort();
     });
 }
