@@ -48,12 +48,24 @@ int main(int argc, char* argv[])
     QApplication::setDesktopFileName(QStringLiteral("trovik"));
 
     ZRAppDelegate delegate;
-    delegate.launch();
-
-    instance.listen();
+    // Listen before launching: a modal first-launch window must not leave a later start
+    // waiting. What arrives before the launch is done is handled right after it.
+    bool launched = false;
+    QList<QPair<QStringList, QString>> early;
     QObject::connect(&instance, &Platform::SingleInstance::argumentsReceived, &delegate,
-        &ZRAppDelegate::handleArgumentsFromAnotherLaunch);
+        [&](const QStringList& arguments, const QString& workingDirectory) {
+            if (launched)
+                delegate.handleArgumentsFromAnotherLaunch(arguments, workingDirectory);
+            else
+                early.append({ arguments, workingDirectory });
+        });
+    instance.listen();
+    delegate.launch();
+    launched = true;
+
     delegate.openArguments(application.arguments().mid(1), QDir::currentPath());
+    for (const auto& [arguments, workingDirectory] : std::as_const(early))
+        delegate.handleArgumentsFromAnotherLaunch(arguments, workingDirectory);
 
     if (application.arguments().contains(QStringLiteral("--quit-after-launch")))
         QTimer::singleShot(0, &delegate, &ZRAppDelegate::terminate);
