@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QUrl>
 #include <QStringList>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 
@@ -93,6 +94,13 @@ public:
     // The engine asks for a link to be opened in user-guided extraction.
     void linkFilterWindowControllerOpenLinkInUserGuidedExtraction(const QUrl& url);
 
+    // Download notifications (ZRAppDelegate+Notifications.cpp): posted for every download that ends,
+    // and the user's answer to one.
+    void scheduleNotification(ZRDownloader* downloader);
+    void userNotificationCenterDidReceive(const QString& actionIdentifier, const QVariantMap& userInfo);
+    // False holds the notification back.
+    bool userNotificationCenterShouldPresent(const QVariantMap& userInfo) const;
+
     // Explains a failed download by its error type (ZRAppDelegate+FailureExplanations.cpp).
     void reportDownloaderFailure(ZRDownloader* downloader);
 
@@ -146,6 +154,7 @@ public:
     static QString acknowledgmentText();
 
 private:
+    void _performAction(const QString& actionIdentifier, const QVariantMap& userInfo);
     void runStep(const QString& name, const std::function<void()>& work);
     void _updateAppearance();
     void showMainWindowIfDockIconShown();

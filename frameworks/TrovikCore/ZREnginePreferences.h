@@ -67,6 +67,7 @@ public:
     static inline const ZRPreference<bool> stitchMultiPartDownloadsWithVantile { "stitchMultiPartDownloadsWithVantile", false };
     static inline const ZRPreference<qint64> sabrSeed { "sabrSeed", 0 };
     static inline const ZRPreference<bool> playsSoundWhenDone { "playsSoundWhenDone", true };
+    static inline const ZRPreference<bool> postsNotificationWhenDone { "postsNotificationWhenDone", true };
     static inline const ZRPreference<bool> addsFileToiTunesWhenDone { "addsFileToiTunesWhenDone", false };
     static inline const ZRPreference<int> iTunesMediaKind { "iTunesMediaKind", 0 };
     static inline const ZRPreference<std::optional<QString>> iTunesGenre { "iTunesGenre", std::nullopt };

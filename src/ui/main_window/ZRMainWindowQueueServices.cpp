@@ -45,10 +45,10 @@ void ZRMainWindowQueueServices::setDockProgress(double value)
 
 void ZRMainWindowQueueServices::setDockBadge(std::optional<qint64> count) { ZRDockIconProgress::setBadgeCount(count); }
 
-// The desktop notification of a finished download belongs to the delegate's notification set-up.
 void ZRMainWindowQueueServices::scheduleNotification(ZRDownloader* downloader)
 {
-    ZRLog(QStringLiteral("Download %1 finished").arg(downloader->uuid()));
+    if (ZRAppDelegate* delegate = ZRAppDelegate::sharedDelegate())
+        delegate->scheduleNotification(downloader);
 }
 
 void ZRMainWindowQueueServices::askForRatings()
