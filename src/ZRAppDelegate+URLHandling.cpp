@@ -13,6 +13,7 @@
 #include "ui/preferences/custom_integrations/ZRCustomIntegrationsPreferencesBaseViewController.h"
 #include "ui/util/ZRDragOperationProcessor.h"
 #include "ui/util/ZRIntakeEngine.h"
+#include "utils/scripting/ZRIntentCommandLine.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -135,6 +136,9 @@ void ZRAppDelegate::openURLs(const QList<QUrl>& urls)
 
 void ZRAppDelegate::openArguments(const QStringList& arguments, const QString& workingDirectory)
 {
+    // The verb counts only first, so a file named like it can still be opened as "./download".
+    if (ZRIntentCommandLine::open(arguments, workingDirectory))
+        return;
     QList<QUrl> urls;
     for (qsizetype index = 0; index < arguments.size(); ++index) {
         const QString& argument = arguments[index];

@@ -1,5 +1,6 @@
 #include "Platform/SingleInstance.h"
 #include "ZRAppDelegate.h"
+#include "utils/scripting/ZRScriptingInterface.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,6 +63,8 @@ int main(int argc, char* argv[])
     instance.listen();
     delegate.launch();
     launched = true;
+    // Scripting is optional: without a session bus the reason is logged and the launch goes on.
+    ZRScriptingInterface::registerOn(QDBusConnection::sessionBus(), &delegate);
 
     delegate.openArguments(application.arguments().mid(1), QDir::currentPath());
     for (const auto& [arguments, workingDirectory] : std::as_const(early))
