@@ -19,6 +19,8 @@ function(trovik_add_tests name)
        "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE TestSupport ${ARG_DEPENDS})
+  # Tests include their binary's own helpers by folder: "table_view/RowTestSupport.h".
+  target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
   target_compile_definitions(${name} PRIVATE
       TROVIK_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
       TROVIK_BINARY_DIR="${CMAKE_BINARY_DIR}")

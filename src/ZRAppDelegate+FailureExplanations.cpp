@@ -1,8 +1,8 @@
 #include "ZRAppDelegate.h"
 
 #include "PlomtideUI/PTSupportDialogWindowController.h"
-#include "TrovikCore/ZRDownloader.h"
-#include "TrovikCore/ZREnginePreferences.h"
+#include "TrovikCore/downloader/ZRDownloader.h"
+#include "TrovikCore/settings/ZREnginePreferences.h"
 #include "ZRCore/ZRLog.h"
 #include "ZRCoreUI/ZRAlertPresenter.h"
 #include "ZRFailureExplanation.h"

@@ -1,6 +1,6 @@
 #include "ZRAppDelegate.h"
 
-#include "TrovikCore/ZRDownloadsController.h"
+#include "TrovikCore/queue/ZRDownloadsController.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRMainMenu.h"
 #include "ZRMenuBarItemControl.h"

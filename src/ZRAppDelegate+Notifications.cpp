@@ -2,9 +2,9 @@
 
 #include "ZRDownloadNotificationCenter.h"
 
-#include "TrovikCore/ZRDownloader.h"
-#include "TrovikCore/ZRDownloadsController.h"
-#include "TrovikCore/ZREnginePreferences.h"
+#include "TrovikCore/downloader/ZRDownloader.h"
+#include "TrovikCore/queue/ZRDownloadsController.h"
+#include "TrovikCore/settings/ZREnginePreferences.h"
 #include "Platform/Workspace.h"
 #include "Updating/HVUpdateProvider.h"
 #include "ZRCore/ZRLocalization.h"

@@ -2,7 +2,7 @@
 
 #include "Platform/SystemVersion.h"
 #include "PlomtideCore/PTPrivacyPoliciesProvider.h"
-#include "TrovikCore/ZREnginePreferences.h"
+#include "TrovikCore/settings/ZREnginePreferences.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCoreUI/ZRPreferencePanesWindowController.h"
 #include "ui/preferences/PTPrivacyPolicyPreferencesViewController.h"

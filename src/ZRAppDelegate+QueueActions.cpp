@@ -1,7 +1,7 @@
 #include "ZRAppDelegate.h"
 
 #include "PlomtideUI/PTDelayedStartController.h"
-#include "TrovikCore/ZRDownloadsController.h"
+#include "TrovikCore/queue/ZRDownloadsController.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCoreUI/ZRAlertPresenter.h"
 #include "ui/main_window/ZRTrovikDockProgress.h"

@@ -1,7 +1,7 @@
 #include "ZRAppDelegate.h"
 
 #include "PlomtideUI/PTSupportDialogWindowController.h"
-#include "TrovikCore/ZRDownloader.h"
+#include "TrovikCore/downloader/ZRDownloader.h"
 #include "ZRApplicationPreferences.h"
 #include "ZRCore/HelpBookManager.h"
 #include "ZRCore/ZRDispatch.h"

@@ -2,7 +2,7 @@
 
 #include "PlomtideUI/PTAppDelegate.h"
 #include "PlomtideUI/PTSettingsWarningProvider.h"
-#include "TrovikCore/ZREngineValues.h"
+#include "TrovikCore/settings/ZREngineValues.h"
 #include "ZRAboutWindow/ZRAboutWindowControllerDelegate.h"
 #include "ZRCoreUI/ZRURLHandler.h"
 #include "utils/SandboxMigration.h"

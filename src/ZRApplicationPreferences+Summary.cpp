@@ -2,7 +2,7 @@
 
 #include "PlomtideCore/PTFFmpegLocator.h"
 #include "PlomtideUI/PTPreferences.h"
-#include "TrovikCore/ZREnginePreferences.h"
+#include "TrovikCore/settings/ZREnginePreferences.h"
 #include "ZRCore/ZRApplicationStateProvider.h"
 #include "ZRCore/ZRDigest.h"
 #include "ZRCore/ZRTime.h"

@@ -1,7 +1,7 @@
 #include "ZRDelegateServices.h"
 
-#include "TrovikCore/ZRCompletedDownloadsController.h"
-#include "TrovikCore/ZRDownloadsController.h"
+#include "TrovikCore/history/ZRCompletedDownloadsController.h"
+#include "TrovikCore/queue/ZRDownloadsController.h"
 #include "Updating/HVUpdateProvider.h"
 #include "ui/main_window/ZRLaunchQueueResetter.h"
 #include "ZRCore/ZRLog.h"

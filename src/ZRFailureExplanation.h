@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TrovikCore/ZRError.h"
+#include "TrovikCore/settings/ZRError.h"
 #include "ZRCoreUI/ZRAlert.h"
 
 #include <optional>

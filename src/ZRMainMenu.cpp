@@ -1,7 +1,7 @@
 #include "ZRMainMenu.h"
 
 #include "Platform/Workspace.h"
-#include "TrovikCore/ZRDownloadsController.h"
+#include "TrovikCore/queue/ZRDownloadsController.h"
 #include "ZRAppDelegate.h"
 #include "ZRCore/ZRAppSetup.h"
 #include "ZRCore/ZRLocalization.h"

@@ -2,7 +2,7 @@
 
 #include "Platform/RunningProcesses.h"
 #include "ZRApplicationPreferences.h"
-#include "TrovikCore/ZREnginePreferences.h"
+#include "TrovikCore/settings/ZREnginePreferences.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCore/ZRLog.h"
 #include "ZRCore/ZRPreferences.h"

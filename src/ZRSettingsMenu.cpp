@@ -1,7 +1,7 @@
 #include "ZRSettingsMenu.h"
 
-#include "TrovikCore/ZREnginePreferences.h"
-#include "TrovikCore/ZRVantileIntegration.h"
+#include "TrovikCore/settings/ZREnginePreferences.h"
+#include "TrovikCore/postprocessing/ZRVantileIntegration.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCore/ZRNotificationCenter.h"
 #include "ZRCoreUI/ZRSystemNotificationCenter.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TrovikCore/ZREngineValues.h"
+#include "TrovikCore/settings/ZREngineValues.h"
 
 #include <QObject>
 #include <QPointer>

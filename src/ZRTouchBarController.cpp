@@ -1,8 +1,8 @@
 #include "ZRTouchBarController.h"
 
-#include "TrovikCore/ZRDownloadsController.h"
-#include "TrovikCore/ZREnginePreferences.h"
-#include "TrovikCore/ZRVantileIntegration.h"
+#include "TrovikCore/queue/ZRDownloadsController.h"
+#include "TrovikCore/settings/ZREnginePreferences.h"
+#include "TrovikCore/postprocessing/ZRVantileIntegration.h"
 #include "ZRAppDelegate.h"
 #include "ZRWindowOpeners.h"
 #include "ZRCore/ZRLocalization.h"

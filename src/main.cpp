@@ -1,4 +1,5 @@
 #include "Platform/SingleInstance.h"
+#include "TrovikCore/queue/ZRBuiltInDownloaders.h"
 #include "ZRAppDelegate.h"
 #include "utils/scripting/ZRScriptingInterface.h"
 
@@ -48,6 +49,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationVersion(QStringLiteral(TROVIK_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("trovik"));
 
+    registerBuiltInDownloaders();
     ZRAppDelegate delegate;
     // Listen before launching: a modal first-launch window must not leave a later start
     // waiting. What arrives before the launch is done is handled right after it.

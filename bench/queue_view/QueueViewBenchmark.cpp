@@ -7,7 +7,7 @@
 #include "ui/main_window/ZRProgressManager.h"
 #include "ui/main_window/ZRQueueManagerBase.h"
 
-#include "TrovikCore/ZRDownloadsController.h"
+#include "TrovikCore/queue/ZRDownloadsController.h"
 #include "ZRCore/ZRPreferences.h"
 
 #include <QApplication>

@@ -3,10 +3,10 @@
 #include "BenchReport.h"
 #include "LoopbackHttpServer.h"
 #include "TestEnvironment.h"
-#include "TrovikCore/ZRCompletedDownloadsController.h"
-#include "TrovikCore/ZRDownloadsController.h"
-#include "TrovikCore/ZRDownloadsControllerDelegate.h"
-#include "TrovikCore/ZREnginePreferences.h"
+#include "TrovikCore/history/ZRCompletedDownloadsController.h"
+#include "TrovikCore/queue/ZRDownloadsController.h"
+#include "TrovikCore/queue/ZRDownloadsControllerDelegate.h"
+#include "TrovikCore/settings/ZREnginePreferences.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,8 +3,8 @@
 #include "BenchReport.h"
 #include "LoopbackHttpServer.h"
 #include "TestEnvironment.h"
-#include "TrovikCore/ZRHTTPTransfer.h"
-#include "TrovikCore/ZRNetworkAccess.h"
+#include "TrovikCore/transfer/ZRHTTPTransfer.h"
+#include "TrovikCore/transfer/ZRNetworkAccess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

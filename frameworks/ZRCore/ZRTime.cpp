@@ -2,6 +2,7 @@
 
 #include "ZRCore/ZRLocalization.h"
 
+#include <QRegularExpression>
 #include <cmath>
 
 namespace {
@@ -58,4 +59,20 @@ QString ZRTime::localizedTimeString(double seconds)
     if (minutes > 0)
         return rest > 0 ? Localized("%1, %2").arg(minuteText, secondText) : minuteText;
     return secondText;
+}
+
+std::optional<double> ZRTime::parseISO8601Duration(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^P(?:(\\d+(?:\\.\\d+)?)D)?(?:T(?:(\\d+(?:\\.\\d+)?)H)?(?:(\\d+(?:\\.\\d+)?)M)?(?:(\\d+(?:\\.\\d+)?)S)?)?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString trimmed = text.trimmed();
+    const QRegularExpressionMatch match = pattern.match(trimmed);
+    if (!match.hasMatch() || trimmed.size() < 2 || trimmed.endsWith(u'T', Qt::CaseInsensitive))
+        return std::nullopt;
+    constexpr double unitSeconds[] = { 86400, 3600, 60, 1 };
+    double seconds = 0;
+    for (int group = 1; group <= 4; ++group)
+        seconds += match.captured(group).toDouble() * unitSeconds[group - 1];
+    return seconds;
 }

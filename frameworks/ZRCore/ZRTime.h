@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // Texts for durations given in seconds.
 class ZRTime {
@@ -14,4 +15,6 @@ public:
     // Words for a remaining time: "2 hours, 5 minutes", "1 minute, 30 seconds", "45 seconds".
     // Only the two largest units are named; a zero smaller unit is left out.
     static QString localizedTimeString(double seconds);
+    // ISO 8601 durations ("PT1H2M3.5S", "P1DT2H"); no value for anything else.
+    static std::optional<double> parseISO8601Duration(const QString& text);
 };

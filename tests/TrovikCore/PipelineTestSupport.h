@@ -1,10 +1,10 @@
 #pragma once
 
 #include "LoopbackHttpServer.h"
-#include "TrovikCore/ZRDownloader.h"
-#include "TrovikCore/ZREnginePreferences.h"
-#include "TrovikCore/ZRFFmpegLocator.h"
-#include "TrovikCore/ZRMediaProbe.h"
+#include "TrovikCore/downloader/ZRDownloader.h"
+#include "TrovikCore/settings/ZREnginePreferences.h"
+#include "TrovikCore/postprocessing/ZRFFmpegLocator.h"
+#include "TrovikCore/postprocessing/ZRMediaProbe.h"
 
 #include <QDir>
 #include <QFile>

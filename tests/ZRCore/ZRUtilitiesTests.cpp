@@ -79,3 +79,17 @@ TEST(ZRTime, NamesRemainingTimeInTheTwoLargestUnits)
     for (const auto& row : cases)
         EXPECT_EQ(ZRTime::localizedTimeString(row.seconds).toStdString(), row.expected) << row.seconds;
 }
+
+TEST(ZRTime, ParsesIsoDurations)
+{
+    const struct {
+        const char* text;
+        std::optional<double> seconds;
+    } cases[] = {
+        { "PT1H2M3S", 3723 }, { "PT90S", 90 }, { "PT0.5S", 0.5 }, { "P1DT1S", 86401 }, { "pt2m", 120 },
+        { "", std::nullopt }, { "P", std::nullopt }, { "PT", std::nullopt }, { "01:02:03", std::nullopt },
+        { "PT1H junk", std::nullopt },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ZRTime::parseISO8601Duration(QString::fromUtf8(c.text)), c.seconds) << c.text;
+}

@@ -1,7 +1,7 @@
 #include "ui/guided_extraction/ZRGuidedExtractionWindowController.h"
 
 #include "Platform/Workspace.h"
-#include "TrovikCore/ZREnginePreferences.h"
+#include "TrovikCore/settings/ZREnginePreferences.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCore/ZRLog.h"
 #include "ZRCoreUI/ZRAlertPresenter.h"

@@ -1,7 +1,7 @@
 #include "ui/history/ZRHistoryWindowController.h"
 
 #include "Platform/Workspace.h"
-#include "TrovikCore/ZRCompletedDownloadsController.h"
+#include "TrovikCore/history/ZRCompletedDownloadsController.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCoreUI/ZRApplicationOwned.h"
 #include "ui/main_window/ZRProgressManager.h"

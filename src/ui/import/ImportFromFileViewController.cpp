@@ -1,6 +1,6 @@
 #include "ui/import/ImportFromFileViewController.h"
 
-#include "TrovikCore/ZRDownloader.h"
+#include "TrovikCore/downloader/ZRDownloader.h"
 #include "ZRCore/HelpBookManager.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCoreUI/ZRAlertPresenter.h"

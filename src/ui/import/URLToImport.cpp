@@ -1,7 +1,7 @@
 #include "ui/import/URLToImport.h"
 
-#include "TrovikCore/HTTPDirectDownloader.h"
-#include "TrovikCore/ZRDownloader.h"
+#include "TrovikCore/direct/HTTPDirectDownloader.h"
+#include "TrovikCore/downloader/ZRDownloader.h"
 #include "ZRCore/ZRLog.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "ZRDiskSpaceGuard.h"
 
-#include "TrovikCore/ZRDownloader.h"
+#include "TrovikCore/downloader/ZRDownloader.h"
 
 #include <QFileInfo>
 

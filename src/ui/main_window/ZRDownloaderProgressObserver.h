@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TrovikCore/ZRDownloader.h"
+#include "TrovikCore/downloader/ZRDownloader.h"
 
 // Follows one download; registered with the progress hub per download.
 // The implementing class must also be a QObject: the hub holds it weakly through it.

@@ -3,7 +3,7 @@
 #include "ZRAppDelegate.h"
 #include "ui/util/ZRDragOperationProcessor.h"
 
-#include "TrovikCore/ZRDownloadsController.h"
+#include "TrovikCore/queue/ZRDownloadsController.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCoreUI/ZRMenuItem.h"
 

@@ -4,7 +4,7 @@
 #include "ZRMainWindow.h"
 
 #include "PlomtideUI/PTPreferences.h"
-#include "TrovikCore/ZRDownloadsController.h"
+#include "TrovikCore/queue/ZRDownloadsController.h"
 #include "ZRCore/ZRDispatch.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCoreUI/ZRAlertPresenter.h"

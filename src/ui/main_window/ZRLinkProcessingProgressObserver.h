@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TrovikCore/ZRProcessedURL.h"
+#include "TrovikCore/downloader/ZRProcessedURL.h"
 
 #include <QList>
 

@@ -2,8 +2,8 @@
 
 #include "ZRMainWindowQueueServices.h"
 
-#include "TrovikCore/ZREnginePreferences.h"
-#include "TrovikCore/ZRDownloadsController.h"
+#include "TrovikCore/settings/ZREnginePreferences.h"
+#include "TrovikCore/queue/ZRDownloadsController.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCoreUI/ZRAlertPresenter.h"
 #include "ZRCoreUI/ZRSystemNotification.h"

@@ -5,7 +5,7 @@
 #include "ZRProgressManager.h"
 #include "ZRQueueManagerBaseLayout.h"
 
-#include "TrovikCore/ZRDownloadsController.h"
+#include "TrovikCore/queue/ZRDownloadsController.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCoreUI/ZRPowerAssertion.h"
 #include "ZRCoreUI/ZRViewAnimation.h"

@@ -7,7 +7,7 @@
 #include "Platform/PowerManagement.h"
 #include "PlomtideCore/PTAnalytics.h"
 #include "PlomtideUI/PTSupportDialogWindowController.h"
-#include "TrovikCore/ZRDownloader.h"
+#include "TrovikCore/downloader/ZRDownloader.h"
 #include "ZRCore/HelpBookManager.h"
 #include "ZRCore/ZRDispatch.h"
 #include "ZRCore/ZRLog.h"

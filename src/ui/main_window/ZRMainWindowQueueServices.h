@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PlomtideUI/PTMediaAppsAppleScriptSupport.h"
-#include "TrovikCore/ZRCompletedDownloadsController.h"
+#include "TrovikCore/history/ZRCompletedDownloadsController.h"
 
 #include <QString>
 #include <QUrl>

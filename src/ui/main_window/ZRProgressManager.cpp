@@ -5,8 +5,8 @@
 
 #include "ZRAppDelegate.h"
 
-#include "TrovikCore/ZRDownloadsController.h"
-#include "TrovikCore/ZREnginePreferences.h"
+#include "TrovikCore/queue/ZRDownloadsController.h"
+#include "TrovikCore/settings/ZREnginePreferences.h"
 #include "ZRCore/ZRPreferences.h"
 
 #include <QGuiApplication>

@@ -8,7 +8,7 @@
 #include "ZRQueueStateObserver.h"
 
 #include "SoundName.h"
-#include "TrovikCore/ZRDownloadsControllerDelegate.h"
+#include "TrovikCore/queue/ZRDownloadsControllerDelegate.h"
 
 #include <QHash>
 #include <functional>

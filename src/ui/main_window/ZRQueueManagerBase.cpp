@@ -7,7 +7,7 @@
 
 #include "Platform/SystemVersion.h"
 #include "PlomtideUI/PTNotificationNames.h"
-#include "TrovikCore/ZRDownloadsController.h"
+#include "TrovikCore/queue/ZRDownloadsController.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCore/ZRLog.h"
 #include "ZRCore/ZRNotificationCenter.h"

@@ -1,7 +1,7 @@
 #include "ZRQueueSortOrder.h"
 
-#include "TrovikCore/ZRDownloader.h"
-#include "TrovikCore/ZRDownloadsController.h"
+#include "TrovikCore/downloader/ZRDownloader.h"
+#include "TrovikCore/queue/ZRDownloadsController.h"
 #include "ZRCore/ZRPreferences.h"
 
 #include <QHash>

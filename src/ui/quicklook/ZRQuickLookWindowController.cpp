@@ -1,6 +1,6 @@
 #include "ui/quicklook/ZRQuickLookWindowController.h"
 
-#include "TrovikCore/ZRDownloader.h"
+#include "TrovikCore/downloader/ZRDownloader.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCore/ZRLog.h"
 

@@ -1,7 +1,7 @@
 #include "ui/support/PTSupportDialogWindowController+ReportDownloader.h"
 
 #include "PlomtideUI/PTSupportDialogWindowController.h"
-#include "TrovikCore/ZRDownloader.h"
+#include "TrovikCore/downloader/ZRDownloader.h"
 
 void reportDownloader(PTSupportDialogWindowController& dialog, const ZRDownloader& downloader)
 {

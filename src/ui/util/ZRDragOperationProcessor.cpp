@@ -1,9 +1,9 @@
 #include "ui/util/ZRDragOperationProcessor.h"
 
 #include "PlomtideUI/PTPreferences.h"
-#include "TrovikCore/ZRDownloader.h"
-#include "TrovikCore/ZRStringURLs.h"
-#include "TrovikCore/ZRVideoQuality.h"
+#include "TrovikCore/downloader/ZRDownloader.h"
+#include "TrovikCore/queue/ZRStringURLs.h"
+#include "TrovikCore/media/ZRVideoQuality.h"
 #include "Updating/HVUpdateProvider.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCore/ZRLog.h"

@@ -1,6 +1,6 @@
 #include "ui/util/ZRIntakeEngine.h"
 
-#include "TrovikCore/ZRDownloadsController.h"
+#include "TrovikCore/queue/ZRDownloadsController.h"
 
 namespace {
 class QueueIntakeEngine : public ZRIntakeEngine {

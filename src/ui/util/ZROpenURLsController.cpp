@@ -1,7 +1,7 @@
 #include "ui/util/ZROpenURLsController.h"
 
-#include "TrovikCore/HTTPDirectDownloader.h"
-#include "TrovikCore/ZRStringURLs.h"
+#include "TrovikCore/direct/HTTPDirectDownloader.h"
+#include "TrovikCore/queue/ZRStringURLs.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCore/ZRLog.h"
 #include "ZRCoreUI/ZRAlertPresenter.h"

@@ -1,8 +1,8 @@
 #include "utils/scripting/DownloadURLsHandler.h"
 
-#include "TrovikCore/ZRDownloader.h"
-#include "TrovikCore/ZRDownloaderClass.h"
-#include "TrovikCore/ZRStringURLs.h"
+#include "TrovikCore/downloader/ZRDownloader.h"
+#include "TrovikCore/downloader/ZRDownloaderClass.h"
+#include "TrovikCore/queue/ZRStringURLs.h"
 #include "ZRCore/ZRLog.h"
 #include "utils/scripting/ZRScriptingEngine.h"
 

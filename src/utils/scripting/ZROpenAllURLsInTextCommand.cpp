@@ -1,6 +1,6 @@
 #include "utils/scripting/ZROpenAllURLsInTextCommand.h"
 
-#include "TrovikCore/ZRStringURLs.h"
+#include "TrovikCore/queue/ZRStringURLs.h"
 #include "utils/scripting/ZRScriptingEngine.h"
 
 int ZROpenAllURLsInTextCommand::performDefaultImplementation() const

@@ -1,8 +1,8 @@
 #include "utils/scripting/ZRScriptingEngine.h"
 
-#include "TrovikCore/ZRCompletedDownloadsController.h"
-#include "TrovikCore/ZRDownloadsController.h"
-#include "TrovikCore/ZREnginePreferences.h"
+#include "TrovikCore/history/ZRCompletedDownloadsController.h"
+#include "TrovikCore/queue/ZRDownloadsController.h"
+#include "TrovikCore/settings/ZREnginePreferences.h"
 
 namespace {
 std::unique_ptr<ZRScriptingEngine>& instance()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TrovikCore/ZRDownloader.h"
+#include "TrovikCore/downloader/ZRDownloader.h"
 
 #include <QList>
 #include <QUrl>

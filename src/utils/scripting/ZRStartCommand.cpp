@@ -1,6 +1,6 @@
 #include "utils/scripting/ZRStartCommand.h"
 
-#include "TrovikCore/ZRDownloadsController.h"
+#include "TrovikCore/queue/ZRDownloadsController.h"
 
 int ZRStartCommand::performDefaultImplementation() const
 {

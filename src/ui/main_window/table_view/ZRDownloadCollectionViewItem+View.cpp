@@ -10,7 +10,7 @@
 
 #include "Platform/SystemVersion.h"
 #include "PlomtideUI/PTNotificationNames.h"
-#include "TrovikCore/ZREnginePreferences.h"
+#include "TrovikCore/settings/ZREnginePreferences.h"
 #include "ZRApplicationPreferences.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCore/ZRNotificationCenter.h"

@@ -1,6 +1,6 @@
 #include "ZRDownloadDetailsLine.h"
 
-#include "TrovikCore/ZREnginePreferences.h"
+#include "TrovikCore/settings/ZREnginePreferences.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCore/ZRTime.h"
 

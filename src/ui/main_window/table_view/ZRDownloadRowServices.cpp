@@ -6,7 +6,7 @@
 #include "ui/guided_extraction/ZRGuidedExtractionWindowController.h"
 #include "Platform/Workspace.h"
 #include "PlomtideUI/PTSupportDialogWindowController.h"
-#include "TrovikCore/ZRDownloadsController.h"
+#include "TrovikCore/queue/ZRDownloadsController.h"
 #include "ZRCore/ZRLog.h"
 #include "ZRCoreUI/ZRPreferencePanesWindowController.h"
 

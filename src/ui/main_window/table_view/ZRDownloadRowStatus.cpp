@@ -1,7 +1,7 @@
 #include "ZRDownloadRowStatus.h"
 
 #include "PlomtideUI/PTDelayedStartController.h"
-#include "TrovikCore/ZREnginePreferences.h"
+#include "TrovikCore/settings/ZREnginePreferences.h"
 #include "ZRCore/ZRLocalization.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "ZRPreviewImageCache.h"
 
-#include "TrovikCore/ZRDownloaderMetadata.h"
-#include "TrovikCore/ZRNetworkAccess.h"
+#include "TrovikCore/downloader/ZRDownloaderMetadata.h"
+#include "TrovikCore/transfer/ZRNetworkAccess.h"
 
 #include <QFile>
 #include <QFileInfo>

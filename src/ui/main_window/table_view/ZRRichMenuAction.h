@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TrovikCore/ZRVideoQuality.h"
+#include "TrovikCore/media/ZRVideoQuality.h"
 
 #include <QList>
 #include <QWidgetAction>

@@ -1,7 +1,7 @@
 #include "ZRThumbnailImageView.h"
 
 #include "Platform/SystemVersion.h"
-#include "TrovikCore/ZRDownloader.h"
+#include "TrovikCore/downloader/ZRDownloader.h"
 #include "ZRApplicationPreferences.h"
 #include "ZRCoreUI/ZREvent.h"
 

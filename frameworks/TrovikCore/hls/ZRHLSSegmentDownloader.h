@@ -1,0 +1,114 @@
+#pragma once
+
+#include "TrovikCore/hls/ZRHLSPlaylist.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+// Downloads the segments of an HLS media playlist, a few at a time, decrypts AES-128
+// segments and appends them in playlist order to one file. A live playlist is reloaded
+// every target duration and followed until stop(), the stop date or its end.
+class ZRHLSSegmentDownloader : public QObject {
+    Q_OBJECT
+public:
+    // How far the file holds the stream, so a later run appends instead of starting over.
+    struct ResumePoint {
+        qint64 lastSequence = -1;   // media sequence number of the last segment written
+        qint64 segmentsWritten = 0;
+        qint64 bytesWritten = 0;
+        QString initSectionKey;     // the initialisation section last written, empty for none
+    };
+
+    struct Options {
+        int maximumConcurrentSegments = 4;
+        int retriesPerSegment = 3;
+        std::optional<QDateTime> stopDate;
+        QList<QPair<QByteArray, QByteArray>> headers; // sent with every request
+        // Continue the file from here; a file shorter than the point is started over.
+        std::optional<ResumePoint> resumeFrom;
+    };
+
+    enum class Outcome {
+        Completed, // every segment of a finished playlist, or a live stream that ended
+        Stopped,   // by stop() or the stop date; the file holds what came before
+        Failed,
+    };
+
+    struct Result {
+        Outcome outcome = Outcome::Failed;
+        QString errorText;
+        bool isProtected = false;
+        qint64 segmentsWritten = 0;
+        qint64 bytesWritten = 0;
+    };
+
+    explicit ZRHLSSegmentDownloader(QNetworkAccessManager* manager, QObject* parent = nullptr);
+    ~ZRHLSSegmentDownloader() override;
+
+    // Writes to `outputPath`, replacing what is there unless resuming; `finished` reports the end once.
+    void start(const QUrl& mediaPlaylistURL, const QString& outputPath, const Options& options);
+    void start(const QUrl& mediaPlaylistURL, const QString& outputPath);
+    void stop();
+    bool isRunning() const { return m_running; }
+    // Moves (or clears) the stop date of a running download.
+    void setStopDate(const std::optional<QDateTime>& stopDate);
+    ResumePoint resumePoint() const;
+
+signals:
+    void progress(qint64 segmentsWritten, qint64 segmentsKnown, qint64 bytesWritten);
+    void finished(const ZRHLSSegmentDownloader::Result& result);
+
+private:
+    using Completion = std::function<void(const std::optional<QByteArray>& data, const QString& error)>;
+
+    void loadPlaylist();
+    void playlistLoaded(const std::optional<QByteArray>& data, const QString& error);
+    void scheduleReload(bool playlistChanged);
+    void startSegments();
+    void segmentLoaded(qsizetype index, const QByteArray& data);
+    void segmentReady(qsizetype index, const QByteArray& data);
+    void writeReadySegments();
+    void fetch(const QUrl& url, const std::optional<ZRHLSPlaylist::ByteRange>& range, int attemptsLeft, const Completion& completion);
+    // Keys and initialisation sections: fetched once, shared by every segment naming them.
+    void fetchShared(const QUrl& url, const std::optional<ZRHLSPlaylist::ByteRange>& range, const Completion& completion);
+    void finish(Outcome outcome, const QString& errorText = {}, bool isProtected = false);
+    bool openOutput(const QString& outputPath);
+    void armStopTimer();
+
+    QPointer<QNetworkAccessManager> m_manager;
+    QUrl m_playlistURL;
+    Options m_options;
+    QFile m_output;
+    bool m_running = false;
+
+    QList<ZRHLSPlaylist::Segment> m_segments;
+    qint64 m_lastQueuedSequence = -1;
+    bool m_playlistEnded = false;
+    bool m_isLive = false;
+    double m_targetDuration = 0;
+    int m_playlistFailures = 0;
+    qsizetype m_nextToStart = 0;
+    qsizetype m_nextToWrite = 0;
+    int m_activeSegments = 0;
+    QMap<qsizetype, QByteArray> m_ready;
+    QString m_writtenMapKey;
+    qint64 m_bytesWritten = 0;
+    qint64 m_segmentsBefore = 0;     // written by an earlier run into the same file
+    qint64 m_lastWrittenSequence = -1;
+
+    QHash<QString, QByteArray> m_shared;
+    QHash<QString, QList<Completion>> m_sharedWaiters;
+    QSet<QNetworkReply*> m_replies;
+    QTimer m_reloadTimer;
+    QTimer m_stopTimer;
+};

@@ -1,0 +1,59 @@
+#include "TrovikCore/media/ZRSubtitleFormat.h"
+
+namespace {
+struct Name {
+    ZRSubtitleFormat::Kind kind;
+    const char* extension;
+    const char* title;
+};
+
+const Name names[] = {
+    { ZRSubtitleFormat::Kind::DFXP, "dfxp", "DFXP" },
+    { ZRSubtitleFormat::Kind::SRT, "srt", "SRT" },
+    { ZRSubtitleFormat::Kind::TT, "tt", "TT" },
+    { ZRSubtitleFormat::Kind::TTML, "ttml", "TTML" },
+    { ZRSubtitleFormat::Kind::ASS, "ass", "ASS" },
+    { ZRSubtitleFormat::Kind::XML, "xml", "XML" },
+    { ZRSubtitleFormat::Kind::SUB, "sub", "SUB" },
+};
+
+const std::pair<const char*, const char*> mimeTypes[] = {
+    { "text/vtt", "vtt" },
+    { "application/x-subrip", "srt" },
+    { "text/srt", "srt" },
+    { "application/ttml+xml", "ttml" },
+    { "text/x-ssa", "ass" },
+};
+} // namespace
+
+ZRSubtitleFormat ZRSubtitleFormat::fromExtensionOrMimeType(const QString& text)
+{
+    QString extension = text.trimmed().toLower();
+    for (const auto& [mimeType, mapped] : mimeTypes)
+        if (extension == QLatin1String(mimeType))
+            extension = QString::fromLatin1(mapped);
+    if (extension == QLatin1String("ssa"))
+        extension = QStringLiteral("ass");
+    for (const Name& name : names)
+        if (extension == QLatin1String(name.extension))
+            return { name.kind, QString() };
+    if (extension.isEmpty() || extension.contains(u'/'))
+        extension = QStringLiteral("vtt");   // what <track> carries unless it says otherwise
+    return { Kind::Other, extension };
+}
+
+QString ZRSubtitleFormat::stringValue() const
+{
+    for (const Name& name : names)
+        if (name.kind == kind)
+            return QString::fromLatin1(name.title);
+    return otherExtension == QLatin1String("vtt") ? QStringLiteral("WebVTT") : otherExtension.toUpper();
+}
+
+QString ZRSubtitleFormat::fileExtension() const
+{
+    for (const Name& name : names)
+        if (name.kind == kind)
+            return QString::fromLatin1(name.extension);
+    return otherExtension.isEmpty() ? QStringLiteral("vtt") : otherExtension;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "TrovikCore/media/ZRSubtitleQuality.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+class QNetworkAccessManager;
+
+// Saves subtitle tracks beside a media file ("Clip.en.srt"), converted to SRT unless the
+// original format is to be kept. Reports once, after the last track.
+class ZRSubtitleSaver : public QObject {
+    Q_OBJECT
+public:
+    struct Result {
+        QStringList savedFiles;
+        QStringList errors;   // one text per track that could not be saved
+    };
+
+    explicit ZRSubtitleSaver(QNetworkAccessManager* network, QObject* parent = nullptr);
+
+    // Beside `mediaPath`, named after it.
+    void saveBeside(const QList<ZRSubtitleQuality>& tracks, const QString& mediaPath, const QByteArray& referer, bool keepOriginalFormat);
+    // One track to exactly `filePath`; the extension there decides on conversion to SRT.
+    void saveTo(const ZRSubtitleQuality& track, const QString& filePath, const QByteArray& referer);
+
+    static QString besidePath(const QString& mediaPath, const ZRSubtitleQuality& track, bool keepOriginalFormat);
+
+Q_SIGNALS:
+    void finished(const ZRSubtitleSaver::Result& result);
+
+private:
+    struct Job {
+        ZRSubtitleQuality track;
+        QString targetPath;
+    };
+    void next();
+    void fetched(const Job& job, const QByteArray& body);
+    void convert(const Job& job, const QString& originalPath);
+
+    QNetworkAccessManager* m_network;
+    QList<Job> m_jobs;
+    QByteArray m_referer;
+    Result m_result;
+};

@@ -1,0 +1,395 @@
+#include "TrovikCore/queue/ZRDownloadsController.h"
+
+#include "TrovikCore/history/ZRCompletedDownloadsController.h"
+#include "TrovikCore/queue/ZRBuiltInDownloaders.h"
+#include "TrovikCore/queue/ZRDownloadScheduler.h"
+#include "TrovikCore/queue/ZRDownloadsControllerDelegate.h"
+#include "TrovikCore/queue/ZRLinkProcessor.h"
+#include "TrovikCore/queue/ZRQueueStore.h"
+#include "TrovikCore/settings/ZREnginePreferences.h"
+#include "TrovikCore/transfer/ZRBandwidthThrottle.h"
+#include "TrovikCore/transfer/ZRNetworkAccess.h"
+#include "TrovikCore/transfer/ZRProgressText.h"
+#include "ZRCore/ZRLocalization.h"
+#include "ZRCore/ZRLog.h"
+#include "ZRCore/ZRStandardLocations.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+#include <cmath>
+
+namespace {
+// Changes reach the saved queue this soon, so a crash loses little.
+constexpr int saveDelayMs = 1000;
+
+double fractionOf(const ZRDownloader* downloader)
+{
+    using State = ZRDownloader::State;
+    switch (downloader->state()) {
+    case State::Finished: return 1.0;
+    case State::Preparing:
+    case State::QueuedForPreparation: return 0.0;
+    default: {
+        const double fraction = downloader->progress().fraction;
+        return std::isfinite(fraction) ? fraction : 0.0;
+    }
+    }
+}
+
+void applyThrottle()
+{
+    ZRBandwidthThrottle::shared().setLimit(ZREnginePreferences::downloadThrottle.get());
+}
+} // namespace
+
+class ZRDownloadsController::Private {
+public:
+    Private(ZRDownloadsController* q, const Dependencies& dependencies)
+        : q(q)
+        , store(dependencies.queueFilePath)
+        , history(dependencies.history)
+        , links(dependencies.network ? dependencies.network : ZRNetworkAccess::manager(),
+              [this](const QUrl& url) { return shouldSkip(url); })
+    {
+        // Before the saved queue is read, which names its downloads' kinds.
+        registerBuiltInDownloaders();
+    }
+
+    bool shouldSkip(const QUrl& url) const
+    {
+        if (!ZREnginePreferences::skipDuplicateDownloads.get())
+            return false;
+        ZRCompletedDownloadsController& completed = history ? *history : ZRCompletedDownloadsController::shared();
+        return completed.wasDownloaded(url);
+    }
+
+    template <typename Call>
+    void tell(Call call)
+    {
+        if (delegate)
+            call(delegate);
+    }
+
+    void attach(ZRDownloader* downloader);
+    void scheduleStarts();
+    void startWaiting();
+    void scheduleSave();
+
+    ZRDownloadsController* q;
+    ZRQueueStore store;
+    ZRCompletedDownloadsController* history;
+    ZRLinkProcessor links;
+    ZRDownloadsControllerDelegate* delegate = nullptr;
+    QList<ZRDownloader*> queue;
+    bool queueStarted = false;
+    bool startPending = false;
+    QTimer saveTimer;
+};
+
+void ZRDownloadsController::Private::attach(ZRDownloader* downloader)
+{
+    using State = ZRDownloader::State;
+    QObject::connect(downloader, &ZRDownloader::stateChanged, q, [this, downloader](State state) {
+        tell([&](auto* d) { d->downloadsControllerDownloaderDidUpdateState(q, downloader, state); });
+        if (state == State::WaitingToStart || state == State::Paused || state == State::Finished)
+            scheduleStarts();
+        scheduleSave();
+    });
+    QObject::connect(downloader, &ZRDownloader::didBegin, q,
+        [this, downloader] { tell([&](auto* d) { d->downloadsControllerDownloaderDidBegin(q, downloader); }); });
+    QObject::connect(downloader, &ZRDownloader::didFinish, q, [this, downloader] {
+        tell([&](auto* d) { d->downloadsControllerDownloaderDidFinish(q, downloader); });
+        if (!downloader->error() && ZREnginePreferences::automaticallyRemoveCompletedDownloads.get())
+            QTimer::singleShot(0, q, [this, downloader = QPointer<ZRDownloader>(downloader)] {
+                if (downloader)
+                    q->removeDownloaders({ downloader });
+            });
+    });
+    QObject::connect(downloader, &ZRDownloader::progressChanged, q, [this, downloader](const ZRDownloader::Progress& progress) {
+        tell([&](auto* d) { d->downloadsControllerDownloaderDidUpdateProgress(q, downloader, progress); });
+    });
+    QObject::connect(downloader, &ZRDownloader::metadataChanged, q, [this, downloader](const ZRDownloader::Metadata& metadata) {
+        tell([&](auto* d) { d->downloadsControllerDownloaderDidUpdateMetadata(q, downloader, metadata); });
+        scheduleSave();
+    });
+    QObject::connect(downloader, &ZRDownloader::priorityChanged, q, [this] { scheduleStarts(); });
+    QObject::connect(downloader, &ZRDownloader::additionalDownloadersFound, q,
+        [this](const QList<ZRDownloader*>& found) { q->addDownloaders(found); });
+}
+
+// Coalesced and deferred: starting happens after the event that freed a slot has been reported.
+void ZRDownloadsController::Private::scheduleStarts()
+{
+    if (startPending)
+        return;
+    startPending = true;
+    QTimer::singleShot(0, q, [this] {
+        startPending = false;
+        startWaiting();
+    });
+}
+
+void ZRDownloadsController::Private::startWaiting()
+{
+    if (!queueStarted && !ZREnginePreferences::automaticallyStartsDownloads.get())
+        return;
+    const QList<ZRDownloader*> starting
+        = ZRDownloadScheduler::downloadsToStart(queue, ZREnginePreferences::maxNumberOfConcurrentDownloads.get());
+    for (ZRDownloader* downloader : starting)
+        downloader->start();
+}
+
+void ZRDownloadsController::Private::scheduleSave()
+{
+    if (!store.filePath().isEmpty())
+        saveTimer.start();
+}
+
+ZRDownloadsController& ZRDownloadsController::shared()
+{
+    static ZRDownloadsController* controller = new ZRDownloadsController(
+        { ZRStandardLocations::dataDirectory() + QStringLiteral("/queue.json"), nullptr, nullptr }, qApp);
+    return *controller;
+}
+
+ZRDownloadsController::ZRDownloadsController(const Dependencies& dependencies, QObject* parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>(this, dependencies))
+{
+    d->saveTimer.setSingleShot(true);
+    d->saveTimer.setInterval(saveDelayMs);
+    connect(&d->saveTimer, &QTimer::timeout, this, [this] { saveUnfinishedDownloads(); });
+
+    connect(&d->links, &ZRLinkProcessor::started, this,
+        [this] { d->tell([&](auto* delegate) { delegate->downloadsControllerWillStartProcessingLinks(this); }); });
+    connect(&d->links, &ZRLinkProcessor::downloadersReady, this, &ZRDownloadsController::addDownloaders);
+    connect(&d->links, &ZRLinkProcessor::finished, this, [this](const QList<ZRProcessedURL>& failed) {
+        d->tell([&](auto* delegate) { delegate->downloadsControllerDidEndProcessingLinks(this, failed); });
+    });
+
+    applyThrottle();
+    connect(&ZRPreferences::shared(), &ZRPreferences::valueChanged, this, [this](const QString& key) {
+        if (key == ZREnginePreferences::downloadThrottle.key())
+            applyThrottle();
+        else if (key == ZREnginePreferences::maxNumberOfConcurrentDownloads.key()
+            || key == ZREnginePreferences::automaticallyStartsDownloads.key())
+            d->scheduleStarts();
+    });
+}
+
+ZRDownloadsController::~ZRDownloadsController()
+{
+    setDelegate(nullptr);
+    d->links.cancel();
+}
+
+void ZRDownloadsController::setDelegate(ZRDownloadsControllerDelegate* delegate)
+{
+    if (d->delegate)
+        d->delegate->m_heldBy.removeAll(QPointer<ZRDownloadsController>(this));
+    d->delegate = delegate;
+    if (delegate)
+        delegate->m_heldBy.append(QPointer<ZRDownloadsController>(this));
+}
+
+ZRDownloadsControllerDelegate* ZRDownloadsController::delegate() const { return d->delegate; }
+
+void ZRDownloadsController::forgetDelegate(ZRDownloadsControllerDelegate* delegate)
+{
+    if (d->delegate == delegate)
+        d->delegate = nullptr;
+}
+
+QList<ZRDownloader*> ZRDownloadsController::downloaders() const { return d->queue; }
+
+std::optional<qsizetype> ZRDownloadsController::index(const ZRDownloader* downloader) const
+{
+    const qsizetype position = d->queue.indexOf(const_cast<ZRDownloader*>(downloader));
+    return position < 0 ? std::nullopt : std::optional<qsizetype>(position);
+}
+
+ZRDownloader* ZRDownloadsController::downloader(const QString& uuid) const
+{
+    for (ZRDownloader* candidate : d->queue)
+        if (candidate->uuid() == uuid)
+            return candidate;
+    return nullptr;
+}
+
+int ZRDownloadsController::numberOfDownloaders() const { return int(d->queue.size()); }
+
+int ZRDownloadsController::numberOfWaitingDownloaders() const
+{
+    return int(std::count_if(d->queue.cbegin(), d->queue.cend(),
+        [](const ZRDownloader* x) { return x->state() == ZRDownloader::State::WaitingToStart; }));
+}
+
+int ZRDownloadsController::numberOfRunningDownloaders() const
+{
+    return int(std::count_if(d->queue.cbegin(), d->queue.cend(), [](const ZRDownloader* x) { return x->isRunning(); }));
+}
+
+int ZRDownloadsController::numberOfActiveDownloaders() const
+{
+    return int(std::count_if(d->queue.cbegin(), d->queue.cend(), [](const ZRDownloader* x) {
+        return x->state() == ZRDownloader::State::Downloading || x->state() == ZRDownloader::State::Postprocessing;
+    }));
+}
+
+int ZRDownloadsController::numberOfFinishedDownloaders() const
+{
+    return int(std::count_if(d->queue.cbegin(), d->queue.cend(),
+        [](const ZRDownloader* x) { return x->state() == ZRDownloader::State::Finished; }));
+}
+
+int ZRDownloadsController::numberOfFailedDownloaders() const
+{
+    return int(std::count_if(d->queue.cbegin(), d->queue.cend(),
+        [](const ZRDownloader* x) { return x->state() == ZRDownloader::State::Finished && x->error(); }));
+}
+
+double ZRDownloadsController::progressValue() const
+{
+    if (d->queue.isEmpty())
+        return 0;
+    double sum = 0;
+    for (const ZRDownloader* downloader : d->queue)
+        sum += fractionOf(downloader);
+    return sum / double(d->queue.size());
+}
+
+QString ZRDownloadsController::downloaderStatistics(bool includeSpeed) const
+{
+    const int count = numberOfDownloaders();
+    QString text = count == 1 ? Localized("1 download") : Localized("%1 downloads").arg(count);
+    if (const int running = numberOfActiveDownloaders())
+        text += QStringLiteral(", ") + Localized("%1 running").arg(running);
+    if (const int waiting = numberOfWaitingDownloaders())
+        text += QStringLiteral(", ") + Localized("%1 waiting").arg(waiting);
+    if (const int finished = numberOfFinishedDownloaders() - numberOfFailedDownloaders())
+        text += QStringLiteral(", ") + Localized("%1 finished").arg(finished);
+    if (const int failed = numberOfFailedDownloaders())
+        text += QStringLiteral(", ") + Localized("%1 failed").arg(failed);
+    if (includeSpeed) {
+        double speed = 0;
+        for (const ZRDownloader* downloader : d->queue)
+            speed += downloader->currentSpeed();
+        if (speed > 0)
+            text += QStringLiteral(" – %1/s").arg(ZRProgressText::byteCountText(qint64(speed)));
+    }
+    return text;
+}
+
+bool ZRDownloadsController::isProcessingLinks() const { return d->links.isProcessing(); }
+
+void ZRDownloadsController::processLinks(const QList<QUrl>& links, const std::optional<QUrl>& customDestination,
+    ZRDownloader::PostProcessingOption customPostprocessing)
+{
+    d->links.process(links, customDestination, customPostprocessing);
+}
+
+void ZRDownloadsController::cancelProcessing()
+{
+    if (!d->links.isProcessing())
+        return;
+    d->links.cancel();
+    d->tell([&](auto* delegate) { delegate->downloadsControllerDidEndProcessingLinks(this, {}); });
+}
+
+void ZRDownloadsController::cancelProcessing(ZRDownloader* downloader)
+{
+    if (downloader && index(downloader))
+        downloader->cancelPreparation();
+}
+
+void ZRDownloadsController::addDownloaders(const QList<ZRDownloader*>& downloaders)
+{
+    if (QThread::currentThread() != thread()) {
+        // Made on another thread: hand them over to ours, then add them there.
+        for (ZRDownloader* downloader : downloaders) {
+            downloader->setParent(nullptr);
+            downloader->moveToThread(thread());
+        }
+        QMetaObject::invokeMethod(this, [this, downloaders] { addDownloaders(downloaders); }, Qt::BlockingQueuedConnection);
+        return;
+    }
+    for (ZRDownloader* downloader : downloaders) {
+        if (!downloader || d->queue.contains(downloader))
+            continue;
+        downloader->setParent(this);
+        d->queue.append(downloader);
+        d->attach(downloader);
+        d->tell([&](auto* delegate) { delegate->downloadsControllerDidAddDownloader(this, downloader); });
+        if (downloader->state() == ZRDownloader::State::WaitingToStart && downloader->needsPreparation())
+            downloader->prepare();
+    }
+    d->scheduleStarts();
+    d->scheduleSave();
+}
+
+void ZRDownloadsController::removeDownloaders(const QList<ZRDownloader*>& downloaders)
+{
+    for (ZRDownloader* downloader : downloaders) {
+        if (!d->queue.removeOne(downloader))
+            continue;
+        downloader->disconnect(this);
+        if (downloader->isRunning())
+            downloader->stop();
+        if (downloader->state() != ZRDownloader::State::Finished || downloader->error())
+            if (!ZREnginePreferences::keepsFilesOfFailedDownloads.get())
+                downloader->discardPartialData();
+        d->tell([&](auto* delegate) { delegate->downloadsControllerDidRemoveDownloader(this, downloader); });
+        downloader->deleteLater();
+    }
+    d->scheduleStarts();
+    d->scheduleSave();
+}
+
+void ZRDownloadsController::startDownloads()
+{
+    d->queueStarted = true;
+    d->startWaiting();
+}
+
+void ZRDownloadsController::pauseAllDownloaders()
+{
+    d->queueStarted = false;
+    for (ZRDownloader* downloader : d->queue)
+        downloader->pause();
+}
+
+void ZRDownloadsController::retryAll()
+{
+    for (ZRDownloader* downloader : d->queue)
+        if (downloader->state() == ZRDownloader::State::Finished && downloader->error())
+            downloader->requeue();
+    d->queueStarted = true;
+    d->scheduleStarts();
+}
+
+bool ZRDownloadsController::saveUnfinishedDownloads() const
+{
+    if (d->store.filePath().isEmpty())
+        return false;
+    d->saveTimer.stop();
+    QList<ZRDownloader*> unfinished;
+    for (ZRDownloader* downloader : d->queue)
+        if (downloader->state() != ZRDownloader::State::Finished || downloader->error())
+            unfinished.append(downloader);
+    return d->store.save(unfinished);
+}
+
+void ZRDownloadsController::restorePreviousSessionOrResetQueue()
+{
+    QList<ZRDownloader*> restored = d->store.load(nullptr);
+    if (resetQueueOnLoad) {
+        ZRLog(QStringLiteral("Resetting the download queue (%1 saved downloads dropped)").arg(restored.size()));
+        for (ZRDownloader* downloader : restored)
+            downloader->discardPartialData();
+        qDeleteAll(restored);
+        d->store.remove();
+        return;
+    }
+    addDownloaders(restored);
+}

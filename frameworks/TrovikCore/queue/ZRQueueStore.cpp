@@ -1,0 +1,84 @@
+#include "TrovikCore/queue/ZRQueueStore.h"
+
+#include "TrovikCore/downloader/ZRDownloader.h"
+#include "ZRCore/ZRLog.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+namespace {
+const QString downloadsKey = QStringLiteral("downloads");
+constexpr int formatVersion = 1;
+constexpr qint64 maximumFileSize = 64 * 1024 * 1024;
+} // namespace
+
+ZRQueueStore::ZRQueueStore(const QString& filePath)
+    : m_filePath(filePath)
+{
+}
+
+bool ZRQueueStore::save(const QList<ZRDownloader*>& downloaders) const
+{
+    QJsonArray entries;
+    for (const ZRDownloader* downloader : downloaders)
+        entries.append(downloader->toJson());
+    const QJsonObject root { { QStringLiteral("version"), formatVersion }, { downloadsKey, entries } };
+
+    QDir().mkpath(QFileInfo(m_filePath).absolutePath());
+    QSaveFile file(m_filePath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) < 0 || !file.commit()) {
+        ZRLog(QStringLiteral("Could not save the download queue to %1: %2").arg(m_filePath, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+QList<ZRDownloader*> ZRQueueStore::load(QObject* parent) const
+{
+    QFile file(m_filePath);
+    if (!file.exists())
+        return {};
+    if (file.size() > maximumFileSize) {
+        moveAside(QStringLiteral("it is too large"));
+        return {};
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        ZRLog(QStringLiteral("Could not read the saved download queue %1: %2").arg(m_filePath, file.errorString()));
+        return {};
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    file.close();
+    if (!document.isObject() || !document.object().value(downloadsKey).isArray()) {
+        moveAside(parseError.error != QJsonParseError::NoError ? parseError.errorString() : QStringLiteral("it holds no queue"));
+        return {};
+    }
+    QList<ZRDownloader*> downloaders;
+    for (const QJsonValue& entry : document.object().value(downloadsKey).toArray()) {
+        if (ZRDownloader* downloader = ZRDownloader::fromJson(entry.toObject(), parent))
+            downloaders.append(downloader);
+        else
+            ZRLog(QStringLiteral("Skipping a saved download that cannot be restored"));
+    }
+    return downloaders;
+}
+
+void ZRQueueStore::remove() const
+{
+    if (QFile::exists(m_filePath) && !QFile::remove(m_filePath))
+        ZRLog(QStringLiteral("Could not remove the saved download queue %1").arg(m_filePath));
+}
+
+void ZRQueueStore::moveAside(const QString& reason) const
+{
+    const QString aside = m_filePath + QStringLiteral(".damaged-")
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    const bool moved = QFile::rename(m_filePath, aside);
+    ZRLog(QStringLiteral("The saved download queue is damaged (%1); %2, starting with an empty queue")
+              .arg(reason, moved ? QStringLiteral("moved it to ") + aside : QStringLiteral("could not move it aside")));
+}

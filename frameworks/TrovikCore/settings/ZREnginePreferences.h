@@ -1,0 +1,92 @@
+#pragma once
+
+#include "TrovikCore/settings/ZRDownloadCenter.h"
+#include "TrovikCore/settings/ZREngineValues.h"
+#include "ZRCore/ZRPreference.h"
+#include "ZRCore/ZRPreferences.h"
+
+#include <QSize>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
+#include <optional>
+
+// The engine's typed settings, each stored under its property name in the preferences store.
+// Plain settings are ZRPreference values: `ZREnginePreferences::maxNumberOfConcurrentDownloads.get()`.
+class ZREnginePreferences {
+public:
+    // Posted (no object) after the postprocessing settings changed.
+    static inline const QString postprocessingOptionsDidChangeNotification = QStringLiteral("PostprocessingOptionsDidChange");
+
+    // Destination. Defaults come from the running system, so these are functions.
+    static QUrl downloadFolderURL(const ZRPreferences& store = ZRPreferences::shared());
+    static void setDownloadFolderURL(const QUrl& folder, ZRPreferences& store = ZRPreferences::shared());
+    static QUrl defaultDownloadsFolderURL();
+    static QString fileNameFormat(const ZRPreferences& store = ZRPreferences::shared());
+    static void setFileNameFormat(const QString& format, ZRPreferences& store = ZRPreferences::shared());
+
+    // The proxy without its password (see ProxyConfiguration::password).
+    static std::optional<ZRDownloadCenter::ProxyConfiguration> proxy(const ZRPreferences& store = ZRPreferences::shared());
+    static void setProxy(const std::optional<ZRDownloadCenter::ProxyConfiguration>& proxy,
+        ZRPreferences& store = ZRPreferences::shared());
+
+    static QSize customSizeLimit(const ZRPreferences& store = ZRPreferences::shared());
+    static void setCustomSizeLimit(const QSize& size, ZRPreferences& store = ZRPreferences::shared());
+
+    // Settings of the options table, in its order.
+    static inline const ZRPreference<bool> allowAV1InMP4 { "allowAV1InMP4", false };
+    static inline const ZRPreference<bool> areChunkedDownloadsEnabled { "areChunkedDownloadsEnabled", true };
+    static inline const ZRPreference<bool> automaticallyStartsDownloads { "automaticallyStartsDownloads", true };
+    static inline const ZRPreference<bool> automaticallyRemoveCompletedDownloads { "automaticallyRemoveCompletedDownloads", false };
+    static inline const ZRPreference<bool> disableHLSAndDASHPostprocessing { "disableHLSAndDASHPostprocessing", false };
+    static inline const ZRPreference<bool> downloadsSubtitles { "downloadsSubtitles", true };
+    static inline const ZRPreference<bool> downloadSubtitlesOnly { "downloadSubtitlesOnly", false };
+    // Bytes per second; absent: unlimited.
+    static inline const ZRPreference<std::optional<qint64>> downloadThrottle { "downloadThrottle", std::nullopt };
+    static inline const ZRPreference<bool> enableSABR { "enableSABR", false };
+    static inline const ZRPreference<bool> forceHLSAndDASHReencode { "forceHLSAndDASHReencode", false };
+    static inline const ZRPreference<bool> interruptLiveStreamsOnLowDiskSpace { "interruptLiveStreamsOnLowDiskSpace", false };
+    static inline const ZRPreference<bool> keepsFilesOfFailedDownloads { "keepsFilesOfFailedDownloads", false };
+    static inline const ZRPreference<bool> keepOriginalSubtitlesFormat { "keepOriginalSubtitlesFormat", false };
+    static inline const ZRPreference<int> maximumNumberOfConnectionsPerDownload { "maximumNumberOfConnectionsPerDownload", 4 };
+    static inline const ZRPreference<int> maxNumberOfConcurrentDownloads { "maxNumberOfConcurrentDownloads", 3 };
+    static inline const ZRPreference<bool> quitWhenDone { "quitWhenDone", false };
+    static inline const ZRPreference<bool> runInAutomatedMode { "runInAutomatedMode", false };
+    static inline const ZRPreference<bool> sabrUsesInitialWebResponse { "sabrUsesInitialWebResponse", false };
+    static inline const ZRPreference<bool> skipDuplicateDownloads { "skipDuplicateDownloads", false };
+    static inline const ZRPreference<ZRSubtitleDownloadMode> subtitleDownloadMode { "subtitleDownloadMode", ZRSubtitleDownloadMode::SelectedTrack };
+    static inline const ZRPreference<bool> usesNativeM3U8Downloads { "usesNativeM3U8Downloads", true };
+    static inline const ZRPreference<bool> usesTSForLiveStreams { "usesTSForLiveStreams", true };
+
+    // Further engine settings.
+    static inline const ZRPreference<ZRPostprocessingPreference> postprocessingPreference { "postprocessingPreference", ZRPostprocessingPreference::None };
+    static inline const ZRPreference<ZRQualitySelectionPreference> qualitySelectionPreference { "qualitySelectionPreference", ZRQualitySelectionPreference::Best };
+    static inline const ZRPreference<AudioFormatPreference> audioFormatPreference { "audioFormatPreference", AudioFormatPreference::M4A };
+    static inline const ZRPreference<bool> forceMP4Downloads { "forceMP4Downloads", false };
+    static inline const ZRPreference<bool> preferMP4Downloads { "preferMP4Downloads", false };
+    static inline const ZRPreference<bool> stitchMultiPartDownloadsWithVantile { "stitchMultiPartDownloadsWithVantile", false };
+    static inline const ZRPreference<qint64> sabrSeed { "sabrSeed", 0 };
+    static inline const ZRPreference<bool> playsSoundWhenDone { "playsSoundWhenDone", true };
+    static inline const ZRPreference<bool> postsNotificationWhenDone { "postsNotificationWhenDone", true };
+    static inline const ZRPreference<bool> addsFileToiTunesWhenDone { "addsFileToiTunesWhenDone", false };
+    static inline const ZRPreference<int> iTunesMediaKind { "iTunesMediaKind", 0 };
+    static inline const ZRPreference<std::optional<QString>> iTunesGenre { "iTunesGenre", std::nullopt };
+    static inline const ZRPreference<qint64> numberOfSuccessfulDownloads { "numberOfSuccessfulDownloads", 0 };
+    static inline const ZRPreference<bool> automaticallyOpenUnsupportedLinksInUGE { "automaticallyOpenUnsupportedLinksInUGE", false };
+    static inline const ZRPreference<bool> warnWhenClosingUGEWithResults { "warnWhenClosingUGEWithResults", true };
+    static inline const ZRPreference<bool> sendAnonymousStatistics { "sendAnonymousStatistics", false };
+    static inline const ZRPreference<bool> informedAboutLittleSnitchAndHandsOff { "informedAboutLittleSnitchAndHandsOff", false };
+
+    // Postprocessing hand-offs: the user's script (option 4) and the conversion program with
+    // its preset file (option 3). The conversion program counts as not installed while unset.
+    static inline const ZRPreference<std::optional<QString>> customPostprocessingScriptPath { "customPostprocessingScriptPath", std::nullopt };
+    static inline const ZRPreference<std::optional<QString>> vantileApplicationPath { "vantileApplicationPath", std::nullopt };
+    static inline const ZRPreference<std::optional<QString>> vantilePreset { "vantilePreset", std::nullopt };
+
+    // Track titles whose subtitles every download gets in the by-title subtitle mode.
+    static QStringList automaticSubtitleSelectionTitles(const ZRPreferences& store = ZRPreferences::shared());
+    static void setAutomaticSubtitleSelectionTitles(const QStringList& titles, ZRPreferences& store = ZRPreferences::shared());
+
+    // The engine's settings for diagnostics, by property name.
+    static QVariantMap corePreferencesDictionaryRepresentation(const ZRPreferences& store = ZRPreferences::shared());
+};

@@ -1,0 +1,55 @@
+#include "TrovikCore/transfer/ZRResourceFetch.h"
+
+#include "TrovikCore/transfer/ZRNetworkAccess.h"
+#include "ZRCore/ZRLocalization.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+
+namespace {
+constexpr int transferTimeoutMs = 30000;
+}
+
+void ZRResourceFetch::fetch(QNetworkAccessManager* network, const QUrl& url, const QByteArray& referer, const QObject* context,
+    std::function<void(const ZRResourceFetchResult&)> completion, qint64 limit)
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, ZRNetworkAccess::userAgent());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(transferTimeoutMs);
+    if (!referer.isEmpty())
+        request.setRawHeader("Referer", referer);
+    QNetworkReply* reply = network->get(request);
+    auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, limit, tooLarge](qint64 received, qint64 total) {
+        if (received > limit || total > limit) {
+            *tooLarge = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    QObject::connect(reply, &QNetworkReply::finished, context, [reply, tooLarge, completion = std::move(completion)] {
+        ZRResourceFetchResult result;
+        result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        result.finalURL = reply->url();
+        result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString().section(u';', 0, 0).trimmed().toLower();
+        if (*tooLarge)
+            result.errorMessage = Localized("The resource at %1 is too large.").arg(reply->url().toString());
+        else if (reply->error() != QNetworkReply::NoError)
+            result.errorMessage = reply->errorString();
+        else {
+            result.ok = true;
+            result.body = reply->readAll();
+        }
+        completion(result);
+    });
+    // Without a context to deliver to, nobody waits for the reply. The context is half destroyed
+    // by now and still connected, so it must not hear of the abort.
+    QObject::connect(context, &QObject::destroyed, reply, [reply = QPointer<QNetworkReply>(reply), context] {
+        if (!reply)
+            return;
+        QObject::disconnect(reply, nullptr, context, nullptr);
+        reply->abort();
+    });
+}

@@ -1,0 +1,217 @@
+#include "PipelineTestSupport.h"
+#include "TrovikCore/dash/ZRDASHDownloader.h"
+#include "TrovikCore/dash/ZRDASHManifest.h"
+#include "TrovikCore/queue/ZRDownloadsController.h"
+#include "TrovikCore/settings/ZREnginePreferences.h"
+#include "TrovikCore/page/ZRPageDownloader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+using namespace PipelineTestSupport;
+using State = ZRDownloader::State;
+
+namespace {
+
+// ffmpeg processes this test started (directly or through the engine) that are still alive.
+int runningFFmpegChildren()
+{
+    int count = 0;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QString line = QString::fromLatin1(stat.readAll());
+        // "pid (comm) state ppid ..."; a zombie has ended already.
+        const QStringList rest = line.mid(line.lastIndexOf(u')') + 2).split(u' ');
+        if (line.contains(QLatin1String("(ffmpeg)")) && rest.size() > 1 && rest[0] != QLatin1String("Z") && rest[1] == self)
+            ++count;
+    }
+    return count;
+}
+
+class PipelineDASHTest : public MediaServerTest {
+protected:
+    void SetUp() override
+    {
+        MediaServerTest::SetUp();
+        ZREnginePreferences::postprocessingPreference.set(ZRPostprocessingPreference::None);
+    }
+
+    // A stream of half-second segments made by ffmpeg, every file served under /<name>/;
+    // segments from `slowFromChunk` on (counting from 1) arrive slowly.
+    QString makeStream(const QString& name, int seconds = 2, int slowFromChunk = 0)
+    {
+        const QString directory = media.filePath(name);
+        QDir().mkpath(directory);
+        QProcess ffmpeg;
+        ffmpeg.start(tools.ffmpeg, { "-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x64:rate=10", "-t", QString::number(seconds), "-g", "5",
+                                       "-seg_duration", "0.5", "-f", "dash",
+                                       directory + QStringLiteral("/m.mpd") });
+        EXPECT_TRUE(ffmpeg.waitForFinished(60000));
+        EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+        for (const QString& file : QDir(directory).entryList(QDir::Files)) {
+            LoopbackHttpServer::Route route;
+            route.filePath = directory + u'/' + file;
+            route.contentType = file.endsWith(QLatin1String(".mpd")) ? "application/dash+xml" : "video/iso.segment";
+            const int chunk = file.startsWith(QLatin1String("chunk")) ? file.section(u'-', 2).section(u'.', 0, 0).toInt() : 0;
+            if (slowFromChunk > 0 && chunk >= slowFromChunk)
+                route.bytesPerSecond = 300;
+            server.setRoute(QStringLiteral("/%1/%2").arg(name, file), route);
+        }
+        return directory;
+    }
+
+    QStringList filesInFolder() const { return QDir(folder.path()).entryList(QDir::Files); }
+};
+
+} // namespace
+
+TEST_F(PipelineDASHTest, AManifestLinkIsSavedAsAnMP4WithProgressFromFFmpeg)
+{
+    makeStream(QStringLiteral("clip"));
+    const QUrl manifest = server.url(QStringLiteral("/clip/m.mpd"));
+    const ZRDownloaderClass* kind = ZRDownloader::downloaderClass(manifest);
+    ASSERT_NE(kind, nullptr);
+    ASSERT_EQ(kind->name, ZRDASHDownloader::className);
+    std::unique_ptr<ZRDownloader> downloader(kind->make(manifest, ZRDownloadQualities::empty()));
+    ASSERT_TRUE(downloader->needsPreparation());
+    downloader->prepare();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return downloader->state() != State::Preparing; }, 10000));
+    ASSERT_EQ(downloader->state(), State::WaitingToStart) << downloader->error()->message.toStdString();
+    EXPECT_EQ(downloader->metadata().duration, 2.0);
+
+    QList<double> fractions;
+    QObject::connect(downloader.get(), &ZRDownloader::progressChanged, downloader.get(),
+        [&](const ZRDownloader::Progress& progress) { fractions.append(progress.fraction); });
+    downloader->start();
+    ASSERT_TRUE(finishes(*downloader));
+    ASSERT_FALSE(downloader->error().has_value()) << downloader->error()->message.toStdString();
+    EXPECT_EQ(downloader->fileURL().toLocalFile(), folder.filePath(QStringLiteral("m.mp4")));
+    EXPECT_EQ(codecsOf(tools, downloader->fileURL().toLocalFile()), QStringList { "h264" });
+    EXPECT_EQ(filesInFolder(), QStringList { "m.mp4" });
+    EXPECT_TRUE(std::any_of(fractions.cbegin(), fractions.cend(), [](double f) { return f > 0.5 && f <= 1.0; }));
+    EXPECT_FALSE(server.requests(QStringLiteral("/clip/chunk-stream0-00001.m4s")).isEmpty());
+}
+
+TEST_F(PipelineDASHTest, AServerThatSaysDASHAndAPageVideoBothLeadToTheStream)
+{
+    makeStream(QStringLiteral("clip"));
+    server.serveFile(QStringLiteral("/stream"), media.filePath(QStringLiteral("clip/m.mpd")), "application/dash+xml");
+    server.serveBytes(QStringLiteral("/page"), "<html><head><title>Tide</title></head><body><video src=\"/clip/m.mpd\"></video></body></html>",
+        "text/html");
+    ZREnginePreferences::automaticallyStartsDownloads.set(false);
+    ZRDownloadsController controller(ZRDownloadsController::Dependencies {});
+    controller.processLinks({ server.url(QStringLiteral("/stream")), server.url(QStringLiteral("/page")) }, std::nullopt,
+        ZRDownloader::PostProcessingOption::AsSetInSettings);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const QList<ZRDownloader*> all = controller.downloaders();
+        return all.size() == 2 && std::all_of(all.cbegin(), all.cend(), [](ZRDownloader* d) { return d->state() == State::WaitingToStart; });
+    }, 10000));
+    // The link without an extension is known by its content type.
+    ZRDownloader* byType = controller.downloaders().at(0);
+    EXPECT_EQ(byType->downloaderClassName(), ZRDASHDownloader::className);
+
+    ZRDownloader* page = controller.downloaders().at(1);
+    ASSERT_EQ(page->downloaderClassName(), ZRPageDownloader::className);
+    ASSERT_TRUE(page->selectedQuality().has_value());
+    EXPECT_EQ(page->selectedQuality()->format, ZRVideoQuality::Format::DASH);
+    page->start();
+    ASSERT_TRUE(finishes(*page));
+    ASSERT_FALSE(page->error().has_value()) << page->error()->message.toStdString();
+    EXPECT_EQ(page->fileURL().toLocalFile(), folder.filePath(QStringLiteral("Tide.mp4")));
+    EXPECT_EQ(codecsOf(tools, page->fileURL().toLocalFile()), QStringList { "h264" });
+    EXPECT_EQ(filesInFolder(), QStringList { "Tide.mp4" });
+}
+
+TEST_F(PipelineDASHTest, AProtectedManifestEndsWithError17BeforeFFmpegRuns)
+{
+    const QString directory = makeStream(QStringLiteral("locked"));
+    QByteArray manifest = contents(directory + QStringLiteral("/m.mpd"));
+    manifest.replace("<Representation ", "<ContentProtection schemeIdUri=\"urn:uuid:edef8ba9-79d6-4ace-a3c8-27dcd51d21ed\"/>\n<Representation ");
+    server.serveBytes(QStringLiteral("/locked/m.mpd"), manifest, "application/dash+xml");
+    server.serveBytes(QStringLiteral("/page"), "<html><body><video src=\"/locked/m.mpd\"></video></body></html>", "text/html");
+
+    struct Case {
+        const char* name;
+        std::function<ZRDownloader*()> make;
+    };
+    const QList<Case> cases {
+        { "manifest link", [&] { return new ZRDASHDownloader(server.url(QStringLiteral("/locked/m.mpd")), ZRDownloadQualities::empty()); } },
+        { "page video", [&] { return new ZRPageDownloader(server.url(QStringLiteral("/page")), ZRDownloadQualities::empty()); } },
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<ZRDownloader> downloader(c.make());
+        downloader->prepare();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return downloader->state() != State::Preparing; }, 10000)) << c.name;
+        downloader->start(); // the page learns of the protection only when its stream is read
+        ASSERT_TRUE(finishes(*downloader)) << c.name;
+        ASSERT_TRUE(downloader->error().has_value()) << c.name;
+        EXPECT_EQ(downloader->error()->type, ZRError::ErrorType::ProtectedContent) << c.name;
+    }
+    EXPECT_TRUE(server.requests(QStringLiteral("/locked/init-stream0.m4s")).isEmpty());
+    EXPECT_TRUE(server.requests(QStringLiteral("/locked/chunk-stream0-00001.m4s")).isEmpty());
+    EXPECT_TRUE(filesInFolder().isEmpty());
+}
+
+TEST_F(PipelineDASHTest, PausingAndStoppingEndFFmpegAndLeaveNoHalfWrittenFile)
+{
+    // ffmpeg reads about five seconds before it starts writing.
+    makeStream(QStringLiteral("slow"), 10, 13);
+    ZRDASHDownloader downloader(server.url(QStringLiteral("/slow/m.mpd")), ZRDownloadQualities::empty());
+    downloader.prepare();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return downloader.state() == State::WaitingToStart; }, 10000));
+    const auto fetchingChunk = [&] { return server.requests(QStringLiteral("/slow/chunk-stream0-00013.m4s")).size(); };
+
+    downloader.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fetchingChunk() == 1; }, 10000));
+    // ffmpeg is half way: its output exists, the target does not.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(downloader.partialFilePath()); }, 5000));
+    EXPECT_FALSE(QFile::exists(downloader.fileURL().toLocalFile()));
+    EXPECT_EQ(runningFFmpegChildren(), 1);
+    downloader.pause();
+    EXPECT_EQ(downloader.state(), State::Paused);
+    EXPECT_EQ(runningFFmpegChildren(), 0);
+    EXPECT_TRUE(filesInFolder().isEmpty());
+
+    downloader.resume();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fetchingChunk() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(downloader.partialFilePath()); }, 5000));
+    EXPECT_EQ(runningFFmpegChildren(), 1);
+    downloader.stop();
+    ASSERT_EQ(downloader.state(), State::Finished);
+    ASSERT_TRUE(downloader.error().has_value());
+    EXPECT_EQ(downloader.error()->type, ZRError::ErrorType::Cancelled);
+    EXPECT_EQ(runningFFmpegChildren(), 0);
+    QTest::qWait(300);
+    EXPECT_TRUE(filesInFolder().isEmpty());
+}
+
+TEST(PipelineDASH, OnlyWebManifestsAreTakenAndTheirFactsRead)
+{
+    struct LinkCase {
+        const char* url;
+        bool taken;
+    };
+    for (const LinkCase& c : { LinkCase { "https://cdn.example.com/a/stream.mpd", true }, LinkCase { "http://cdn.example.com/S.MPD?x=1", true },
+             LinkCase { "file:///tmp/stream.mpd", false }, LinkCase { "ftp://cdn.example.com/stream.mpd", false },
+             LinkCase { "https://cdn.example.com/stream.mp4", false } })
+        EXPECT_EQ(ZRDASHDownloader::isDASHURL(QUrl(QString::fromLatin1(c.url))), c.taken) << c.url;
+
+    // A link that is not a web link never reaches ffmpeg, even made by hand.
+    ZRDASHDownloader local(QUrl(QStringLiteral("file:///tmp/stream.mpd")), ZRDownloadQualities::empty());
+    local.prepare();
+    ASSERT_TRUE(finishes(local, 2000));
+    EXPECT_EQ(local.error()->type, ZRError::ErrorType::UnsupportedLink);
+
+    const std::optional<ZRDASHManifest> untimed = ZRDASHManifest::parse(
+        "<?xml version=\"1.0\"?><MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"dynamic\"><Period/></MPD>");
+    ASSERT_TRUE(untimed.has_value());
+    EXPECT_FALSE(untimed->duration.has_value());
+    const std::optional<ZRDASHManifest> timed = ZRDASHManifest::parse("<MPD mediaPresentationDuration=\"PT1M2.5S\"/>");
+    ASSERT_TRUE(timed.has_value());
+    EXPECT_EQ(timed->duration, 62.5);
+    EXPECT_FALSE(ZRDASHManifest::parse("<html><body>not a manifest</body></html>").has_value());
+}

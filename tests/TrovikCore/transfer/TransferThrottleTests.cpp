@@ -1,0 +1,76 @@
+#include "transfer/TransferTestSupport.h"
+
+#include "TrovikCore/transfer/ZRBandwidthThrottle.h"
+
+#include <QElapsedTimer>
+
+using namespace TransferTestSupport;
+using Kind = ZRHTTPTransfer::Result::Kind;
+
+namespace {
+
+constexpr qint64 kRate = 512 * 1024;
+
+class TransferThrottleTest : public TransferTest {};
+
+TEST_F(TransferThrottleTest, ATransferKeepsToTheLimit)
+{
+    server.serveBytes(QStringLiteral("/one"), QByteArray(1 << 20, 'a'));
+    ZRBandwidthThrottle throttle;
+    throttle.setLimit(kRate);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(run(options(QStringLiteral("/one")), &throttle).kind, Kind::Success);
+    const double expectedMs = 1000.0 * (1 << 20) / kRate;
+    EXPECT_NEAR(double(clock.elapsed()), expectedMs, expectedMs * 0.15);
+}
+
+// Two transfers share one budget: together they keep to it, and neither finishes far ahead.
+TEST_F(TransferThrottleTest, TransfersShareTheBudgetFairly)
+{
+    server.serveBytes(QStringLiteral("/a"), QByteArray(512 * 1024, 'a'));
+    server.serveBytes(QStringLiteral("/b"), QByteArray(512 * 1024, 'b'));
+    ZRBandwidthThrottle throttle;
+    throttle.setLimit(kRate);
+    ZRHTTPTransfer::Options first = options(QStringLiteral("/a"), 2);
+    ZRHTTPTransfer::Options second = options(QStringLiteral("/b"));
+    second.partialFilePath = path(QStringLiteral("second.part"));
+    ZRHTTPTransfer a(first, &network, &throttle);
+    ZRHTTPTransfer b(second, &network, &throttle);
+    QList<qint64> finishedAt;
+    QElapsedTimer clock;
+    for (ZRHTTPTransfer* transfer : {&a, &b}) {
+        QObject::connect(transfer, &ZRHTTPTransfer::finished, transfer, [&](const ZRHTTPTransfer::Result& result) {
+            EXPECT_EQ(result.kind, Kind::Success);
+            finishedAt.append(clock.elapsed());
+        });
+    }
+    clock.start();
+    a.start();
+    b.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finishedAt.size() == 2; }, 10000));
+    EXPECT_NEAR(double(finishedAt.last()), 2000.0, 300.0);
+    EXPECT_GT(finishedAt.first(), finishedAt.last() * 8 / 10);
+}
+
+TEST(TransferThrottleBudgetTest, GrantsNothingBeyondTheBucketAndWakesWaiters)
+{
+    ZRBandwidthThrottle throttle;
+    int client = 0;
+    EXPECT_EQ(throttle.request(&client, 1 << 30), 1 << 30);
+    throttle.setLimit(kRate);
+    EXPECT_EQ(throttle.request(&client, 1 << 30), 0);
+    QTest::qWait(300);
+    // At most a quarter second of budget builds up while nobody reads.
+    const qint64 burst = throttle.request(&client, 1 << 30);
+    EXPECT_GT(burst, 0);
+    EXPECT_LE(burst, kRate / 4);
+    EXPECT_EQ(throttle.request(&client, 1 << 30), 0);
+    QSignalSpy wake(&throttle, &ZRBandwidthThrottle::budgetAvailable);
+    ASSERT_TRUE(wake.wait(1000));
+    EXPECT_GT(throttle.request(&client, 1 << 30), 0);
+    throttle.setLimit(std::nullopt);
+    EXPECT_EQ(throttle.request(&client, 123), 123);
+}
+
+} // namespace

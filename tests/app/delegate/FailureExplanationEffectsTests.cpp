@@ -1,0 +1,176 @@
+#include "delegate/DelegateTestDoubles.h"
+
+#include "PlomtideUI/PTReportSendingViewController.h"
+#include "PlomtideUI/PTSupportDialogWindowController.h"
+#include "RecordingWorkspace.h"
+#include "ScriptedAlertPresenter.h"
+#include "TestEnvironment.h"
+#include "TrovikCore/downloader/ZRDownloader.h"
+#include "TrovikCore/settings/ZREnginePreferences.h"
+#include "ZRAppDelegate.h"
+#include "ZRCore/ZRLog.h"
+#include "ZRCoreUI/ZRPreferencePanesWindowController.h"
+#include "ZRMakerWebPages.h"
+#include "ui/main_window/ZRMainWindow.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace {
+// A download that ended with the error a test gives it and counts its restarts.
+class FailedDownload : public ZRDownloader {
+public:
+    explicit FailedDownload(std::optional<ZRError> error)
+        : ZRDownloader(QUrl(QStringLiteral("http://127.0.0.1:9/failed.mp4")), ZRDownloadQualities::empty())
+    {
+        finish(error);
+    }
+    QString downloaderClassName() const override { return QStringLiteral("FailedDownload"); }
+    int transfers = 0;
+
+protected:
+    void beginTransfer() override { ++transfers; }
+    void suspendTransfer() override {}
+};
+
+class FailureExplanation : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        clearPreferences();
+        ZRDebugLog::setLoggingEnabled(false);
+        RecordingDelegateServices::install();
+        RecordingMenuBarItem::install();
+        alerts = &ScriptedAlertPresenter::install();
+        workspace = RecordingWorkspace::install();
+        ZRPreferencePanesWindowController::destroySharedController();
+        const QString root = TestEnvironment::current().root();
+        delegate = std::make_unique<ZRAppDelegate>(SandboxMigration::Roots {
+            root + QStringLiteral("/no-legacy-home"), root + QStringLiteral("/support"), QStringLiteral("com.maroveld.trovik") });
+        delegate->awakeFromNib();
+    }
+
+    void TearDown() override
+    {
+        delegate.reset();
+        ZRPreferencePanesWindowController::destroySharedController();
+        ZRDebugLog::setLoggingEnabled(false);
+    }
+
+    // Answers the explanation of `type` with `response` and lets queued work run.
+    std::unique_ptr<FailedDownload> report(ZRError::ErrorType type, int response)
+    {
+        auto download = std::make_unique<FailedDownload>(ZRError { type, QStringLiteral("failed") });
+        alerts->answer(response);
+        delegate->reportDownloaderFailure(download.get());
+        restartsBeforeEvents = download->transfers;
+        QCoreApplication::processEvents();
+        return download;
+    }
+
+    ScriptedAlertPresenter* alerts = nullptr;
+    RecordingWorkspace* workspace = nullptr;
+    std::unique_ptr<ZRAppDelegate> delegate;
+    int restartsBeforeEvents = 0;
+};
+} // namespace
+
+TEST_F(FailureExplanation, RetryButtonsRestartTheDownloadLaterAndOthersLeaveIt)
+{
+    struct Case {
+        ZRError::ErrorType type;
+        int response;
+        bool restarted;
+        bool loggingEnabled;
+    };
+    const Case cases[] = {
+        { ZRError::ErrorType::ConnectionFailure, ZRAlertFirstButtonReturn, true, true },
+        { ZRError::ErrorType::ConnectionFailure, ZRAlertSecondButtonReturn, false, false },
+        { ZRError::ErrorType::RetryableFailure, ZRAlertFirstButtonReturn, true, false },
+        { ZRError::ErrorType::RetryableFailure, ZRAlertSecondButtonReturn, false, false },
+        { ZRError::ErrorType::NeedsNewerSystem, ZRAlertFirstButtonReturn, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.type));
+        ZRDebugLog::setLoggingEnabled(false);
+        const std::unique_ptr<FailedDownload> download = report(c.type, c.response);
+        EXPECT_EQ(restartsBeforeEvents, 0);
+        EXPECT_EQ(download->transfers, c.restarted ? 1 : 0);
+        EXPECT_EQ(download->state(), c.restarted ? ZRDownloader::State::Downloading : ZRDownloader::State::Finished);
+        EXPECT_EQ(ZRDebugLog::isLoggingEnabled(), c.loggingEnabled);
+    }
+    EXPECT_EQ(alerts->asked().size(), 5);
+    EXPECT_TRUE(workspace->openedUrls.isEmpty());
+}
+
+TEST_F(FailureExplanation, LoggingStaysOnWhenTheDownloadIsGoneBeforeItsRestart)
+{
+    auto download = std::make_unique<FailedDownload>(ZRError { ZRError::ErrorType::ConnectionFailure, {} });
+    alerts->answer(ZRAlertFirstButtonReturn);
+    delegate->reportDownloaderFailure(download.get());
+    download.reset();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ZRDebugLog::isLoggingEnabled());
+}
+
+TEST_F(FailureExplanation, WithAProxyTheSecondButtonOpensTheSettings)
+{
+    ZRDownloadCenter::ProxyConfiguration proxy;
+    proxy.host = QStringLiteral("127.0.0.1");
+    proxy.port = 3128;
+    ZREnginePreferences::setProxy(proxy);
+
+    const auto download = report(ZRError::ErrorType::ConnectionFailure, ZRAlertSecondButtonReturn);
+    EXPECT_EQ(alerts->lastAlert().buttons, QStringList({ QStringLiteral("OK"), QStringLiteral("Open Preferences") }));
+    ASSERT_TRUE(ZRPreferencePanesWindowController::shared());
+    EXPECT_TRUE(ZRPreferencePanesWindowController::shared()->isVisible());
+    EXPECT_EQ(download->transfers, 0);
+}
+
+TEST_F(FailureExplanation, ProtectedContentOffersTheArticle)
+{
+    report(ZRError::ErrorType::ProtectedContent, ZRAlertFirstButtonReturn);
+    EXPECT_TRUE(workspace->openedUrls.isEmpty());
+    report(ZRError::ErrorType::ProtectedContent, ZRAlertSecondButtonReturn);
+    EXPECT_EQ(workspace->openedUrls, QList<QUrl> { QUrl(ZRMakerWebPages::drmArticle.get()) });
+}
+
+TEST_F(FailureExplanation, AlertsAreSheetsOnlyWhileTheMainWindowIsVisible)
+{
+    report(ZRError::ErrorType::RetryableFailure, ZRAlertSecondButtonReturn);
+    delegate->mainWindow()->show();
+    report(ZRError::ErrorType::RetryableFailure, ZRAlertSecondButtonReturn);
+    ASSERT_EQ(alerts->asked().size(), 2);
+    EXPECT_FALSE(alerts->asked()[0].asSheet);
+    EXPECT_TRUE(alerts->asked()[1].asSheet);
+    delegate->mainWindow()->hide();
+}
+
+TEST_F(FailureExplanation, OtherErrorsOpenTheReportPageWithoutAnAlert)
+{
+    PTSupportDialogWindowController& dialog = PTSupportDialogWindowController::shared();
+    dialog.setSupportControllers({ new PTReportSendingViewController });
+    for (const ZRError::ErrorType type : { ZRError::ErrorType::DestinationUnavailable, ZRError::ErrorType::Cancelled,
+             ZRError::ErrorType::Interrupted, ZRError::ErrorType::NeedsUserGuidedExtraction }) {
+        SCOPED_TRACE(int(type));
+        dialog.close();
+        auto download = std::make_unique<FailedDownload>(ZRError { type, QStringLiteral("why") });
+        delegate->reportDownloaderFailure(download.get());
+        ASSERT_TRUE(dialog.window());
+        EXPECT_TRUE(dialog.window()->isVisible());
+        ASSERT_TRUE(dialog.currentController());
+        EXPECT_TRUE(dialog.currentController()->initialMessage().contains(download->url().toString()));
+        EXPECT_EQ(download->transfers, 0);
+    }
+    EXPECT_TRUE(alerts->asked().isEmpty());
+}
+
+TEST_F(FailureExplanation, ADownloadWithoutAnErrorIsNotExplained)
+{
+    FailedDownload finished(std::nullopt);
+    delegate->reportDownloaderFailure(&finished);
+    delegate->reportDownloaderFailure(nullptr);
+    EXPECT_TRUE(alerts->asked().isEmpty());
+    const QWidget* dialog = PTSupportDialogWindowController::shared().window();
+    EXPECT_FALSE(dialog && dialog->isVisible());
+}

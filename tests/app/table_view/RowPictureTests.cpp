@@ -1,0 +1,130 @@
+// Renders rows in their main states to PNG files under the build's test-output folder, so a
+// reviewer can look at them: queue-rows.png (newer look) and queue-rows-older.png.
+#include "table_view/RowTestSupport.h"
+
+#include "ui/main_window/table_view/ZRDownloadCollectionViewItem.h"
+
+#include <QDir>
+#include <QGridLayout>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <functional>
+
+namespace {
+using State = ZRDownloader::State;
+using ErrorType = ZRError::ErrorType;
+
+QImage preview(QColor from, QColor to)
+{
+    QImage image(320, 180, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, 320, 180);
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    painter.fillRect(image.rect(), gradient);
+    painter.setBrush(QColor(255, 255, 255, 90));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPoint(230, 70), 45, 45);
+    return image;
+}
+
+struct RowState {
+    QString title;
+    QString host;
+    std::function<void(RowTestDownloader&)> arrange;
+    std::optional<QImage> image;
+};
+
+QString render(const QString& fileName)
+{
+    RowTestQueue queue;
+    const QList<RowState> states {
+        { "Preparing a new link", "www.example.com", [](RowTestDownloader& d) { d.putInState(State::Preparing); }, std::nullopt },
+        { "Waiting for the start button", "videos.example.org",
+            [](RowTestDownloader& d) { d.setPriority(ZRDownloader::Priority::Manual); d.setSelectedQuality(rowTestQuality(ZRVideoQuality::Format::MP4, 1280, 720)); },
+            preview(QColor(40, 90, 160), QColor(10, 20, 40)) },
+        { "Mountain lake at dawn", "videos.example.org",
+            [](RowTestDownloader& d) {
+                d.setSelectedQuality(rowTestQuality(ZRVideoQuality::Format::MP4, 1920, 1080));
+                d.start();
+                d.report(0.457, "45.7 MB of 100 MB, 2.1 MB/s", 45'700'000, 100'000'000);
+            },
+            preview(QColor(30, 120, 90), QColor(200, 220, 120)) },
+        { "Paused lecture", "talks.example.net",
+            [](RowTestDownloader& d) { d.setSelectedQuality(rowTestQuality(ZRVideoQuality::Format::WebM, 1280, 720)); d.start(); d.report(0.3, "", 3, 10); d.pause(); },
+            preview(QColor(120, 60, 140), QColor(20, 10, 30)) },
+        { "Evening news, live", "live.example.com",
+            [](RowTestDownloader& d) {
+                d.setSelectedQuality(rowTestQuality(ZRVideoQuality::Format::TS, 1280, 720, true));
+                d.setAutomaticStopDate(QDateTime::currentDateTime().addSecs(1830));
+                d.start();
+                d.report(0.2, "12 MB", 12'000'000);
+            },
+            preview(QColor(160, 40, 40), QColor(30, 10, 10)) },
+        { "Finished concert recording", "music.example.com",
+            [](RowTestDownloader& d) { d.setSelectedQuality(rowTestQuality(ZRVideoQuality::Format::MP4, 1920, 1080)); d.report(1, "", 250'000'000, 250'000'000); d.end(); },
+            preview(QColor(200, 140, 40), QColor(60, 20, 10)) },
+        { "A page that went away", "old.example.com",
+            [](RowTestDownloader& d) { d.endWith(ErrorType::NotFound, "The server answered 404."); }, std::nullopt },
+        { "Stopped halfway", "videos.example.org",
+            [](RowTestDownloader& d) { d.start(); d.report(0.5, "", 5, 10); d.stop(); },
+            preview(QColor(90, 90, 90), QColor(20, 20, 20)) },
+    };
+
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Queue rows"));
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, QColor(36, 36, 38));
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+    auto* grid = new QGridLayout(&window);
+    grid->setSpacing(12);
+    grid->setContentsMargins(12, 12, 12, 12);
+    for (qsizetype i = 0; i < states.size(); ++i) {
+        const RowState& state = states[i];
+        auto* downloader = new RowTestDownloader(QUrl(QStringLiteral("https://%1/watch/%2").arg(state.host).arg(i)));
+        ZRDownloader::Metadata metadata;
+        metadata.title = state.title;
+        metadata.duration = 754 + 97 * i;
+        if (state.image) {
+            metadata.previewImageURL = QUrl(QStringLiteral("https://img.example.com/%1.jpg").arg(i));
+            queue.services->readyImages.insert(*metadata.previewImageURL, *state.image);
+        }
+        downloader->setMetadata(metadata);
+        queue.add(downloader);
+        state.arrange(*downloader);
+        auto* row = new ZRDownloadCollectionViewItem;
+        row->setFixedSize(row->sizeHint());
+        row->setDownloader(downloader);
+        grid->addWidget(row, int(i / 4), int(i % 4));
+    }
+    window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(400);   // fills and fades reach their values
+
+    const QString folder = QStringLiteral(TROVIK_BINARY_DIR "/test-output");
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + fileName;
+    EXPECT_TRUE(window.grab().save(path, "PNG"));
+    return path;
+}
+} // namespace
+
+TEST(RowPicture, RendersRowsInSeveralStates)
+{
+    const QImage image(render(QStringLiteral("queue-rows.png")));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GE(image.width(), 4 * 320);
+    EXPECT_GE(image.height(), 2 * 180);
+}
+
+TEST(RowPicture, RendersRowsInTheOlderLook)
+{
+    qputenv("TROVIK_SYSTEM_VERSION", "14.0");
+    const QImage image(render(QStringLiteral("queue-rows-older.png")));
+    qunsetenv("TROVIK_SYSTEM_VERSION");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GE(image.width(), 4 * 320);
+}

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "TrovikCore/downloader/ZRDownloader.h"
+#include "TrovikCore/queue/ZRDownloadsController.h"
+#include "TrovikCore/settings/ZREnginePreferences.h"
+#include "TestEnvironment.h"
+#include "ui/main_window/ZRProgressManager.h"
+#include "ui/main_window/table_view/ZRDownloadRowServices.h"
+
+#include <QDir>
+#include <QList>
+#include <QStringList>
+#include <memory>
+
+inline ZRVideoQuality rowTestQuality(ZRVideoQuality::Format format, int width = 0, int height = 0, bool live = false)
+{
+    ZRVideoQuality quality;
+    quality.format = format;
+    quality.width = width;
+    quality.height = height;
+    quality.isLive = live;
+    return quality;
+}
+
+inline ZRVideoQuality rowTestLiveQuality() { return rowTestQuality(ZRVideoQuality::Format::TS, 1280, 720, true); }
+
+// A download whose state, progress and error a test sets directly; it fetches nothing.
+class RowTestDownloader : public ZRDownloader {
+public:
+    explicit RowTestDownloader(const QUrl& url = QUrl(QStringLiteral("https://www.example.com/watch/clip.mp4")),
+        const ZRDownloadQualities& qualities = {})
+        : ZRDownloader(url, qualities)
+    {
+    }
+
+    QString downloaderClassName() const override { return QStringLiteral("RowTestDownloader"); }
+
+    void putInState(State state) { setState(state); }
+    void report(double fraction, const QString& text, qint64 received = 0, qint64 total = -1)
+    {
+        setProgress(Progress { fraction, text }, SizeInformation { received, total });
+    }
+    void end(const std::optional<ZRError>& error = std::nullopt) { finish(error); }
+    void endWith(ZRError::ErrorType type, const QString& message = QStringLiteral("It broke."))
+    {
+        finish(ZRError { type, message });
+    }
+    void placeFile(const QUrl& url) { setFileURL(url); }
+    void offer(const ZRDownloadQualities& qualities) { setQualities(qualities); }
+
+    int transfersBegun = 0;
+
+protected:
+    void beginTransfer() override { ++transfersBegun; }
+    void suspendTransfer() override {}
+};
+
+// Records what rows ask of the outside and holds preview-image loads until the test delivers them.
+class RecordingRowServices : public ZRDownloadRowServices {
+public:
+    struct PendingLoad {
+        QUrl url;
+        QPointer<QObject> context;
+        std::function<void(const QImage&)> completion;
+    };
+
+    explicit RecordingRowServices(ZRProgressManager& hub) : m_hub(hub) {}
+
+    ZRProgressManager& progressManager() override { return m_hub; }
+    void cancelProcessing(ZRDownloader* downloader) override { cancelled << downloader; }
+    void removeDownloaders(const QList<ZRDownloader*>& downloaders) override { removed << downloaders; }
+    void revealFile(const QUrl& fileURL) override { revealed << fileURL; }
+    void showSettingsPane(const QString& identifier) override { settingsPanes << identifier; }
+    void showSupportDialog() override { ++supportDialogs; }
+    void openURLInUserGuidedExtraction(const QUrl& url) override { guidedExtraction << url; }
+    void reportDownloaderFailure(ZRDownloader* downloader) override { failureReports << downloader; }
+    QImage previewImage(const ZRDownloaderMetadata& metadata) override
+    {
+        return metadata.previewImageURL ? readyImages.value(*metadata.previewImageURL) : QImage();
+    }
+    void loadPreviewImage(const ZRDownloaderMetadata& metadata, QObject* context,
+        std::function<void(const QImage&)> completion) override
+    {
+        pendingLoads.append(PendingLoad { metadata.previewImageURL.value_or(QUrl()), context, std::move(completion) });
+    }
+
+    // Delivers the oldest pending load for `url`, as the network would.
+    void deliver(const QUrl& url, const QImage& image)
+    {
+        for (qsizetype i = 0; i < pendingLoads.size(); ++i) {
+            if (pendingLoads[i].url != url)
+                continue;
+            const PendingLoad load = pendingLoads.takeAt(i);
+            if (load.context)
+                load.completion(image);
+            return;
+        }
+    }
+
+    QList<ZRDownloader*> cancelled;
+    QList<ZRDownloader*> removed;
+    QList<QUrl> revealed;
+    QStringList settingsPanes;
+    int supportDialogs = 0;
+    QList<QUrl> guidedExtraction;
+    QList<ZRDownloader*> failureReports;
+    QHash<QUrl, QImage> readyImages;
+    QList<PendingLoad> pendingLoads;
+
+private:
+    ZRProgressManager& m_hub;
+};
+
+// A queue of its own with its own hub, and the recording services installed for rows.
+class RowTestQueue {
+public:
+    RowTestQueue()
+        : controller(ZRDownloadsController::Dependencies { TestEnvironment::current().dataHome() + QStringLiteral("/row-queue.json") })
+        , hub(controller, quietHooks())
+    {
+        ZREnginePreferences::automaticallyStartsDownloads.set(false);
+        auto recording = std::make_unique<RecordingRowServices>(hub);
+        services = recording.get();
+        ZRDownloadRowServices::setShared(std::move(recording));
+    }
+    ~RowTestQueue() { ZRDownloadRowServices::setShared(nullptr); }
+
+    // The queue takes the download; the hub then reports its events to observers.
+    RowTestDownloader* add(RowTestDownloader* downloader = new RowTestDownloader)
+    {
+        controller.addDownloaders({ downloader });
+        return downloader;
+    }
+
+    ZRDownloadsController controller;
+    ZRProgressManager hub;
+    RecordingRowServices* services = nullptr;
+
+private:
+    static ZRProgressManager::Hooks quietHooks()
+    {
+        ZRProgressManager::Hooks hooks;
+        hooks.isApplicationActive = [] { return true; };
+        hooks.applicationDelegateExists = [] { return false; };
+        hooks.setDockProgress = [](double) {};
+        hooks.playSound = [](const QString&) {};
+        return hooks;
+    }
+};
