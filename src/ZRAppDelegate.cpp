@@ -12,7 +12,6 @@
 #include "ZRTemporaryFolder.h"
 #include "ZRTrovikApplicationStateProvider.h"
 #include "ZRWindowOpeners.h"
-#include "ui/status_bar_item/ZRTrayItem.h"
 #include "ui/intro/ZRIntroWindowController.h"
 #include "ui/main_window/ZRMainWindow.h"
 #include "ui/main_window/ZRTrovikDockProgress.h"
@@ -33,7 +32,9 @@ ZRAppDelegate::ZRAppDelegate(const SandboxMigration::Roots& migrationRoots, QObj
 {
     ZRApplicationPreferences::installDictionaryRepresentation();
     runStep(QStringLiteral("SandboxMigration.performIfNecessary"), [&migrationRoots] { SandboxMigration::performIfNecessary(migrationRoots); });
-    runStep(QStringLiteral("checkLaunchQueue"), [] { ZRDelegateServices::shared().checkLaunchQueue(); });
+    runStep(QStringLiteral("checkLaunchQueue"), [this] {
+        ZRDelegateServices::shared().checkLaunchQueue([self = QPointer<ZRAppDelegate>(this)] { return self ? self->mainWindow() : nullptr; });
+    });
     runStep(QStringLiteral("recreateTemporaryFolder"), &ZRTemporaryFolder::recreate);
 }
 
@@ -43,6 +44,7 @@ ZRAppDelegate::~ZRAppDelegate()
         ZRURLHandler::setRegistered(nullptr);
     if (m_installedHistoryOpener)
         ZRWindowOpeners::setOpener(ZRWindowOpeners::Window::History, nullptr);
+    uninstallServices();
 }
 
 ZRAppDelegate* ZRAppDelegate::sharedDelegate() { return sharedInstance().data(); }
@@ -68,7 +70,7 @@ void ZRAppDelegate::awakeFromNib()
     window = m_mainWindow.get();
     runStep(QStringLiteral("loadQueueView"), [this] { m_mainWindow->loadQueueView(); });
     if (!ZRMenuBarItemControl::isInstalled())
-        runStep(QStringLiteral("installTrayItem"), [this] { ZRMenuBarItemControl::setShared(std::make_unique<ZRTrayItem>(this)); });
+        runStep(QStringLiteral("installTrayItem"), [this] { installTrayItem(); });
     runStep(QStringLiteral("_updateAppearance"), [this] { _updateAppearance(); });
     runStep(QStringLiteral("observeAppearanceSettings"), [this] {
         ZRNotificationCenter::defaultCenter().addObserver(this, PTNotificationNames::AppearanceSettingsDidChange,
@@ -80,6 +82,7 @@ void ZRAppDelegate::awakeFromNib()
         if (!sharedInstance()) {
             sharedInstance() = this;
             ZRURLHandler::setRegistered(this);
+            installServices();
         }
     });
 }

@@ -19,12 +19,14 @@ class QAction;
 class QMenu;
 class QMimeData;
 class ZRDownloader;
+class ZRDownloadRowServices;
 class ZRMainWindow;
+class ZRMainWindowQueueServices;
 class ZRDownloaderDebuggerWindowController;
 
 // The application delegate: starts the application in a fixed order, answers reopen requests
-// and guards the quit. Its concerns are split over ZRAppDelegate+*.cpp files; other parts of
-// the application reach it through sharedDelegate().
+// and guards the quit. Its concerns are split over ZRAppDelegate+*.cpp files. The windows reach
+// it only through the services it installs at launch (ZRAppDelegate+Services.cpp).
 class ZRAppDelegate : public PTAppDelegate,
                       public PTSettingsWarningProvider,
                       public ZRURLHandler,
@@ -154,6 +156,11 @@ public:
     static QString acknowledgmentText();
 
 private:
+    // The main window's and the rows' services and the tray item, reaching back to this delegate.
+    void installServices();
+    void uninstallServices();
+    void installTrayItem();
+
     void _performAction(const QString& actionIdentifier, const QVariantMap& userInfo);
     void runStep(const QString& name, const std::function<void()>& work);
     void _updateAppearance();
@@ -172,6 +179,8 @@ private:
     bool m_isDelayedStartPending = false;
     QPointer<QWidget> m_searchPopover;
     QPointer<ZRDownloaderDebuggerWindowController> m_debugController;
-    // The history opener goes with the delegate that installed it.
+    // The history opener and the services go with the delegate that installed them.
     bool m_installedHistoryOpener = false;
+    const ZRMainWindowQueueServices* m_installedQueueServices = nullptr;
+    const ZRDownloadRowServices* m_installedRowServices = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "ZRDelegateServices.h"
 
+#include "Platform/SharedInstance.h"
 #include "TrovikCore/history/ZRCompletedDownloadsController.h"
 #include "TrovikCore/queue/ZRDownloadsController.h"
 #include "Updating/HVUpdateProvider.h"
@@ -11,7 +12,10 @@
 namespace {
 class EngineDelegateServices : public ZRDelegateServices {
 public:
-    void checkLaunchQueue() override { ZRLaunchQueueResetter::checkForOptionKeyHeldDownOrPreviousCrash(); }
+    void checkLaunchQueue(std::function<ZRMainWindow*()> mainWindow) override
+    {
+        ZRLaunchQueueResetter::checkForOptionKeyHeldDownOrPreviousCrash(std::move(mainWindow));
+    }
 
     bool hasPausedOrRunningDownloads() const override
     {
@@ -30,16 +34,9 @@ public:
     void createHistoryStore() override { ZRCompletedDownloadsController::shared(); }
 };
 
-std::unique_ptr<ZRDelegateServices>& instance()
-{
-    static std::unique_ptr<ZRDelegateServices> services = std::make_unique<EngineDelegateServices>();
-    return services;
-}
+using Slot = Platform::SharedInstance<ZRDelegateServices, EngineDelegateServices>;
 } // namespace
 
-ZRDelegateServices& ZRDelegateServices::shared() { return *instance(); }
+ZRDelegateServices& ZRDelegateServices::shared() { return Slot::get(); }
 
-void ZRDelegateServices::setShared(std::unique_ptr<ZRDelegateServices> services)
-{
-    instance() = services ? std::move(services) : std::make_unique<EngineDelegateServices>();
-}
+void ZRDelegateServices::setShared(std::unique_ptr<ZRDelegateServices> services) { Slot::set(std::move(services)); }

@@ -1,7 +1,7 @@
 #include "ui/intro/ZRIntroWindowController.h"
 
-#include "ZRAppDelegate.h"
 #include "ZRApplicationPreferences.h"
+#include "ZRMakerWebPages.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCore/ZRLog.h"
 #include "ZRCoreUI/ZRApplicationOwned.h"
@@ -80,10 +80,7 @@ void ZRIntroWindowController::loadWindow()
     auto* buttons = new QDialogButtonBox(m_window.get());
     if (showsAgreement) {
         QPushButton* agreement = buttons->addButton(Localized("License Agreement"), QDialogButtonBox::HelpRole);
-        connect(agreement, &QPushButton::clicked, this, [] {
-            if (ZRAppDelegate* delegate = ZRAppDelegate::sharedDelegate())
-                delegate->openEULA();
-        });
+        connect(agreement, &QPushButton::clicked, this, [] { ZRMakerWebPages::open(ZRMakerWebPages::eula); });
     }
     QPushButton* proceed = buttons->addButton(Localized("Continue"), QDialogButtonBox::AcceptRole);
     proceed->setDefault(true);

@@ -1,6 +1,6 @@
 #include "ZRDropZoneView.h"
 
-#include "ZRAppDelegate.h"
+#include "ZRMainWindowQueueServices.h"
 #include "ui/util/ZRDragOperationProcessor.h"
 
 #include "TrovikCore/queue/ZRDownloadsController.h"
@@ -55,10 +55,7 @@ QMenu* ZRDropZoneView::menuForEvent(const QMimeData* clipboard) const
         [](const ZRDownloader* downloader) { return downloader->state() == ZRDownloader::State::Finished; });
     if (anyFinished) {
         menu->addSeparator();
-        menu->addAction(new ZRMenuItem(Localized("Clear Finished Downloads"), QStringLiteral("xmark.circle"), [] {
-            if (ZRAppDelegate* delegate = ZRAppDelegate::sharedDelegate())
-                delegate->clearFinishedDownloads();
-        }, menu));
+        menu->addAction(new ZRMenuItem(Localized("Clear Finished Downloads"), QStringLiteral("xmark.circle"), [] { ZRMainWindowQueueServices::shared().clearFinishedDownloads(); }, menu));
     }
     return menu;
 }

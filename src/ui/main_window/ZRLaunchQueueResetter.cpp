@@ -1,6 +1,5 @@
 #include "ZRLaunchQueueResetter.h"
 
-#include "ZRAppDelegate.h"
 #include "ZRMainWindow.h"
 
 #include "PlomtideUI/PTPreferences.h"
@@ -14,12 +13,6 @@
 #include <optional>
 
 namespace {
-ZRMainWindow* mainWindow()
-{
-    ZRAppDelegate* delegate = ZRAppDelegate::sharedDelegate();
-    return delegate ? delegate->mainWindow() : nullptr;
-}
-
 std::optional<ZRAlert> resetAlert(const ZRLaunchQueueResetter::Environment& environment)
 {
     ZRAlert alert;
@@ -44,7 +37,7 @@ std::optional<ZRAlert> resetAlert(const ZRLaunchQueueResetter::Environment& envi
 }
 } // namespace
 
-ZRLaunchQueueResetter::Environment ZRLaunchQueueResetter::Environment::standard()
+ZRLaunchQueueResetter::Environment ZRLaunchQueueResetter::Environment::standard(MainWindowAccess mainWindow)
 {
     Environment environment;
     environment.isOptionKeyDown = &ZREvent::isOptionKeyDown;
@@ -53,20 +46,20 @@ ZRLaunchQueueResetter::Environment ZRLaunchQueueResetter::Environment::standard(
         ZRDispatch::onMain(seconds, QCoreApplication::instance(), std::move(work));
     };
     // Nothing here can make another application active; lowering the window stands for it.
-    environment.deactivateApplication = [] {
-        if (ZRMainWindow* window = mainWindow())
+    environment.deactivateApplication = [mainWindow] {
+        if (ZRMainWindow* window = mainWindow ? mainWindow() : nullptr)
             window->lower();
     };
-    environment.bringMainWindowToFront = [] {
-        if (ZRMainWindow* window = mainWindow())
+    environment.bringMainWindowToFront = [mainWindow] {
+        if (ZRMainWindow* window = mainWindow ? mainWindow() : nullptr)
             window->bringToFront();
     };
     return environment;
 }
 
-void ZRLaunchQueueResetter::checkForOptionKeyHeldDownOrPreviousCrash()
+void ZRLaunchQueueResetter::checkForOptionKeyHeldDownOrPreviousCrash(MainWindowAccess mainWindow)
 {
-    checkForOptionKeyHeldDownOrPreviousCrash(Environment::standard());
+    checkForOptionKeyHeldDownOrPreviousCrash(Environment::standard(std::move(mainWindow)));
 }
 
 void ZRLaunchQueueResetter::checkForOptionKeyHeldDownOrPreviousCrash(const Environment& environment)

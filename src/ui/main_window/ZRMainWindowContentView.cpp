@@ -1,8 +1,8 @@
 #include "ZRMainWindowContentView.h"
 
-#include "ZRAppDelegate.h"
 #include "ZRDropZoneView.h"
 #include "ZRMainWindowQueueManager.h"
+#include "ZRMainWindowQueueServices.h"
 
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCoreUI/ZRView.h"
@@ -34,10 +34,7 @@ void ZRMainWindowContentView::build(ZRMainWindowQueueManager* manager)
     auto* support = new QToolButton(this);
     support->setText(Localized("Support"));
     support->setIcon(QIcon::fromTheme(QStringLiteral("help-contents")));
-    connect(support, &QToolButton::clicked, this, [] {
-        if (ZRAppDelegate* delegate = ZRAppDelegate::sharedDelegate())
-            delegate->showSupport();
-    });
+    connect(support, &QToolButton::clicked, this, [] { ZRMainWindowQueueServices::shared().showSupport(); });
     m_supportButton = support;
 
     auto* indicator = new ZRView(this);

@@ -37,7 +37,7 @@ void ZRMainWindowQueueManager::downloaderDidFinish(ZRDownloader* downloader)
     stopPowerAssertions(downloader);
     if (downloader->error() && !isCancellation(downloader))
         _showSupportButtonHelpPopover(downloader);
-    m_services.scheduleNotification(downloader);
+    services().scheduleNotification(downloader);
     const QString extension = QFileInfo(downloader->fileURL().toLocalFile()).suffix().toLower();
     // Only a complete file goes to the media library: a failed download leaves a partial one or none.
     if (ZREnginePreferences::addsFileToiTunesWhenDone.get() && !downloader->error()
@@ -48,19 +48,19 @@ void ZRMainWindowQueueManager::downloaderDidFinish(ZRDownloader* downloader)
         const qint64 successes = ZREnginePreferences::numberOfSuccessfulDownloads.get() + 1;
         ZREnginePreferences::numberOfSuccessfulDownloads.set(successes);
         if (successes == 10)
-            m_services.after(0, this, [this] { m_services.askForRatings(); });
-        m_services.addCompletedDownload(ZRMainWindowQueueServices::completedDownloadRecord(*downloader));
+            services().after(0, this, [this] { services().askForRatings(); });
+        services().addCompletedDownload(ZRMainWindowQueueServices::completedDownloadRecord(*downloader));
     }
     const QList<ZRDownloader*> queue = m_engine.downloaders();
     const bool anyStillToDo = std::any_of(queue.cbegin(), queue.cend(), [](const ZRDownloader* other) {
         return other->state() == State::Downloading || other->state() == State::WaitingToStart;
     });
     if (anyStillToDo) {
-        m_services.setDockProgress(m_engine.progressValue());
+        services().setDockProgress(m_engine.progressValue());
         return;
     }
     // Outside 0 to 1: no bar.
-    m_services.setDockProgress(-1.0);
+    services().setDockProgress(-1.0);
     scheduleDoneCheck(downloader);
 }
 
@@ -97,14 +97,14 @@ void ZRMainWindowQueueManager::_addFileToiTunes(ZRDownloader* downloader)
         if (const std::optional<ZRVideoQuality> quality = downloader->selectedQuality(); quality && quality->isAudioOnly())
             kind = Kind::Music;
     }
-    m_services.addFileToMediaApplication(downloader->fileURL().toLocalFile(), kind,
+    services().addFileToMediaApplication(downloader->fileURL().toLocalFile(), kind,
         metadata.title.value_or(QStringLiteral("Untitled")), ZREnginePreferences::iTunesGenre.get().value_or(QString()), showName);
 }
 
 void ZRMainWindowQueueManager::scheduleDoneCheck(ZRDownloader* downloader)
 {
     const int generation = ++m_doneCheckGeneration;
-    m_services.after(doneCheckDelay, this, [this, downloader = QPointer<ZRDownloader>(downloader), generation] {
+    services().after(doneCheckDelay, this, [this, downloader = QPointer<ZRDownloader>(downloader), generation] {
         performDoneCheck(downloader, generation);
     });
 }
@@ -125,12 +125,12 @@ void ZRMainWindowQueueManager::performDoneCheck(ZRDownloader* downloader, int ge
     if (sleep || quit)
         m_performedDoneCheckGeneration = m_doneCheckGeneration;
     if (sleep)
-        m_services.putComputerToSleep();
+        services().putComputerToSleep();
     if (!quit || m_engine.isProcessingLinks())
         return;
     // The conversion application is given time to take the file; the download itself may be gone.
     if (downloader && handsOffToConversionApplication(downloader))
-        m_services.after(delayedQuitDelay, this, [this] { m_services.quit(); });
+        services().after(delayedQuitDelay, this, [this] { services().quit(); });
     else
-        m_services.quit();
+        services().quit();
 }

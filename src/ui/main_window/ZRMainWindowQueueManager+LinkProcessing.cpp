@@ -49,7 +49,7 @@ void ZRMainWindowQueueManager::showLoadingPopover()
                                                 "finish processing the queue or reset the queue manually."),
         m_windowLoadingIndicatorView, std::nullopt, ZRTextPopover::Edge::Below);
     popover->setActions({ { Localized("Reset Queue..."),
-        [this] { m_services.openHelpPage(QStringLiteral("reporting"), QStringLiteral("html")); } } });
+        [this] { services().openHelpPage(QStringLiteral("reporting"), QStringLiteral("html")); } } });
     popover->show();
 }
 
@@ -72,19 +72,19 @@ void ZRMainWindowQueueManager::linkProcessingDidEnd(const QList<ZRProcessedURL>&
 void ZRMainWindowQueueManager::respondToUnrecognizedLinks(const QList<QUrl>& links)
 {
     if (ZREnginePreferences::runInAutomatedMode.get()) {
-        m_services.showFloatingNotification(ZRSystemNotification(QApplication::windowIcon(), Localized("Link ignored"),
+        services().showFloatingNotification(ZRSystemNotification(QApplication::windowIcon(), Localized("Link ignored"),
             Localized("Automated mode enabled"), QUuid::createUuid().toString(QUuid::WithoutBraces)));
         for (const QUrl& link : links)
-            m_services.logSuppressedAction(unsupportedLinkAction, link);
+            services().logSuppressedAction(unsupportedLinkAction, link);
         return;
     }
     if (links.size() == 1) {
-        if (const std::optional<QString> entry = m_services.communityIntegrationHandling(links.first())) {
+        if (const std::optional<QString> entry = services().communityIntegrationHandling(links.first())) {
             showCommunityIntegrationAlert(links.first(), *entry);
             return;
         }
         if (ZREnginePreferences::automaticallyOpenUnsupportedLinksInUGE.get()) {
-            m_services.openInUserGuidedExtraction(links.first());
+            services().openInUserGuidedExtraction(links.first());
             return;
         }
     }
@@ -105,9 +105,9 @@ void ZRMainWindowQueueManager::showCommunityIntegrationAlert(const QUrl& link, c
     alert.buttons = { Localized("Install Custom Integration..."), Localized("Try User-Guided Extraction"), Localized("Ignore") };
     presentAlert(alert, [this, link, entry](const ZRAlertResult& result) {
         if (result.response == ZRAlertFirstButtonReturn)
-            m_services.installCommunityIntegration(entry);
+            services().installCommunityIntegration(entry);
         else if (result.response == ZRAlertSecondButtonReturn)
-            m_services.openInUserGuidedExtraction(link);
+            services().openInUserGuidedExtraction(link);
     });
 }
 
@@ -134,9 +134,9 @@ void ZRMainWindowQueueManager::_handleLinkProcessingFailUserResponse(int respons
     if (response == ZRAlertThirdButtonReturn)
         return;
     if (response == ZRAlertFirstButtonReturn)
-        m_services.openInUserGuidedExtraction(links.first());
+        services().openInUserGuidedExtraction(links.first());
     else
-        m_services.showSupportDialog(links.first(), supportRequestMessage(links));
+        services().showSupportDialog(links.first(), supportRequestMessage(links));
 }
 
 QString ZRMainWindowQueueManager::supportRequestMessage(const QList<QUrl>& links)

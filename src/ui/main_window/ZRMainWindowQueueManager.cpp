@@ -54,7 +54,7 @@ ZRMainWindowQueueManager::ZRMainWindowQueueManager(ZRProgressManager& hub, ZRDow
     : ZRQueueManagerBase(hub, controller, std::move(hooks), parent)
     , m_hub(hub)
     , m_engine(controller)
-    , m_services(services ? *services : ZRMainWindowQueueServices::shared())
+    , m_customServices(services)
 {
     m_hub.addLinkProcessingProgressObserver(this);
     connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, &ZRMainWindowQueueManager::cancelPowerAssertions);
@@ -64,6 +64,11 @@ ZRMainWindowQueueManager::~ZRMainWindowQueueManager()
 {
     cancelPowerAssertions();
     m_hub.removeLinkProcessingProgressObserver(this);
+}
+
+ZRMainWindowQueueServices& ZRMainWindowQueueManager::services() const
+{
+    return m_customServices ? *m_customServices : ZRMainWindowQueueServices::shared();
 }
 
 void ZRMainWindowQueueManager::setOutlets(const Outlets& outlets)
@@ -151,7 +156,7 @@ void ZRMainWindowQueueManager::queueDidRemoveDownloader(ZRDownloader* downloader
     ZRQueueManagerBase::queueDidRemoveDownloader(downloader);
     // A download removed while it runs never reports its end.
     stopPowerAssertions(downloader);
-    m_services.after(emptyQueueCheckDelay, this, [this] {
+    services().after(emptyQueueCheckDelay, this, [this] {
         if (m_engine.numberOfDownloaders() == 0)
             showDropZone(false);
     });
@@ -162,7 +167,7 @@ void ZRMainWindowQueueManager::downloaderDidBegin(ZRDownloader* downloader)
     announce(m_window, Localized("Download of %1 did begin.").arg(titleOf(downloader)));
     sortDownloaders(true);
     updateStatisticsLabel();
-    m_services.setDockProgress(m_engine.progressValue());
+    services().setDockProgress(m_engine.progressValue());
     // Each begin holds its own assertion, also for a download that began before.
     QString description;
     QDebug(&description).nospace() << downloader;
@@ -195,12 +200,12 @@ void ZRMainWindowQueueManager::downloaderDidUpdateProgress(ZRDownloader* downloa
 {
     ZRQueueManagerBase::downloaderDidUpdateProgress(downloader, progress);
     if (m_hub.hooks().applicationDelegateExists && m_hub.hooks().applicationDelegateExists())
-        m_services.setDockProgress(m_engine.progressValue());
+        services().setDockProgress(m_engine.progressValue());
 }
 
 void ZRMainWindowQueueManager::updateStatisticsLabel()
 {
     ZRQueueManagerBase::updateStatisticsLabel();
     const int finished = m_engine.numberOfFinishedDownloaders();
-    m_services.setDockBadge(finished > 0 ? std::optional<qint64>(finished) : std::nullopt);
+    services().setDockBadge(finished > 0 ? std::optional<qint64>(finished) : std::nullopt);
 }

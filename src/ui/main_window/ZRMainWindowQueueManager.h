@@ -91,7 +91,10 @@ private:
 
     ZRProgressManager& m_hub;
     ZRDownloadsController& m_engine;
-    ZRMainWindowQueueServices& m_services;
+    // The shared services, read at each call: the delegate installs its own once the window exists.
+    ZRMainWindowQueueServices& services() const;
+
+    ZRMainWindowQueueServices* m_customServices;
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_supportButton;
     QPointer<QLabel> m_loadingIndicatorLabel;

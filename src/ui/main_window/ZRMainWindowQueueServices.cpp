@@ -1,10 +1,10 @@
 #include "ZRMainWindowQueueServices.h"
 
-#include "ZRAppDelegate.h"
 #include "ZRTrovikDockProgress.h"
 #include "ui/guided_extraction/ZRGuidedExtractionWindowController.h"
 
 #include "Platform/PowerManagement.h"
+#include "Platform/SharedInstance.h"
 #include "PlomtideCore/PTAnalytics.h"
 #include "PlomtideUI/PTSupportDialogWindowController.h"
 #include "TrovikCore/downloader/ZRDownloader.h"
@@ -17,21 +17,17 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <typeinfo>
 
 namespace {
-std::unique_ptr<ZRMainWindowQueueServices>& instance()
-{
-    static std::unique_ptr<ZRMainWindowQueueServices> services = std::make_unique<ZRMainWindowQueueServices>();
-    return services;
-}
+using Slot = Platform::SharedInstance<ZRMainWindowQueueServices, ZRMainWindowQueueServices>;
 } // namespace
 
-ZRMainWindowQueueServices& ZRMainWindowQueueServices::shared() { return *instance(); }
+ZRMainWindowQueueServices& ZRMainWindowQueueServices::shared() { return Slot::get(); }
 
-void ZRMainWindowQueueServices::setShared(std::unique_ptr<ZRMainWindowQueueServices> services)
-{
-    instance() = services ? std::move(services) : std::make_unique<ZRMainWindowQueueServices>();
-}
+void ZRMainWindowQueueServices::setShared(std::unique_ptr<ZRMainWindowQueueServices> services) { Slot::set(std::move(services)); }
+
+bool ZRMainWindowQueueServices::isInstalled() { return typeid(Slot::get()) != typeid(ZRMainWindowQueueServices); }
 
 void ZRMainWindowQueueServices::after(double seconds, const QObject* context, std::function<void()> work)
 {
@@ -45,17 +41,9 @@ void ZRMainWindowQueueServices::setDockProgress(double value)
 
 void ZRMainWindowQueueServices::setDockBadge(std::optional<qint64> count) { ZRDockIconProgress::setBadgeCount(count); }
 
-void ZRMainWindowQueueServices::scheduleNotification(ZRDownloader* downloader)
-{
-    if (ZRAppDelegate* delegate = ZRAppDelegate::sharedDelegate())
-        delegate->scheduleNotification(downloader);
-}
+void ZRMainWindowQueueServices::scheduleNotification(ZRDownloader*) {}
 
-void ZRMainWindowQueueServices::askForRatings()
-{
-    if (ZRAppDelegate* delegate = ZRAppDelegate::sharedDelegate())
-        delegate->askForRatings();
-}
+void ZRMainWindowQueueServices::askForRatings() {}
 
 void ZRMainWindowQueueServices::addCompletedDownload(const ZRCompletedDownloadRecord& record)
 {
@@ -77,13 +65,11 @@ bool ZRMainWindowQueueServices::putComputerToSleep()
     return accepted;
 }
 
-void ZRMainWindowQueueServices::quit()
-{
-    if (ZRAppDelegate* delegate = ZRAppDelegate::sharedDelegate())
-        delegate->terminate();
-    else
-        QCoreApplication::quit();
-}
+void ZRMainWindowQueueServices::quit() { QCoreApplication::quit(); }
+
+void ZRMainWindowQueueServices::clearFinishedDownloads() {}
+
+void ZRMainWindowQueueServices::showSupport() { PTSupportDialogWindowController::shared().showWindow(nullptr, QString(), true); }
 
 void ZRMainWindowQueueServices::showFloatingNotification(const ZRSystemNotification& notification)
 {

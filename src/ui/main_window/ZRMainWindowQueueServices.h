@@ -13,8 +13,9 @@ class QObject;
 class ZRDownloader;
 struct ZRSystemNotification;
 
-// What the main window's queue controller asks of the rest of the application and of the
-// desktop. The default reaches the real thing; tests install a recording one.
+// What the main window and its queue controller ask of the rest of the application and of the
+// desktop. The default reaches the real thing; what only the application delegate can do is left
+// to the subclass the delegate installs at launch, and tests install a recording one.
 class ZRMainWindowQueueServices {
 public:
     virtual ~ZRMainWindowQueueServices() = default;
@@ -26,7 +27,7 @@ public:
     // None hides the badge.
     virtual void setDockBadge(std::optional<qint64> count);
 
-    // The end of one download.
+    // The end of one download. Without the delegate no notification is posted and no rating asked for.
     virtual void scheduleNotification(ZRDownloader* downloader);
     virtual void askForRatings();
     virtual void addCompletedDownload(const ZRCompletedDownloadRecord& record);
@@ -35,7 +36,13 @@ public:
 
     // The done actions. Sleep answers false when the system refused or is unreachable.
     virtual bool putComputerToSleep();
+    // Without the delegate, leaves the event loop without asking.
     virtual void quit();
+
+    // The drop zone's "Clear Finished Downloads"; nothing without the delegate.
+    virtual void clearFinishedDownloads();
+    // The main window's Support button.
+    virtual void showSupport();
 
     // Links the engine did not recognise.
     virtual void showFloatingNotification(const ZRSystemNotification& notification);
@@ -51,6 +58,8 @@ public:
     static ZRMainWindowQueueServices& shared();
     // Null puts the default back.
     static void setShared(std::unique_ptr<ZRMainWindowQueueServices> services);
+    // False while the default is in place.
+    static bool isInstalled();
 
     // The history record of a download that ended without error.
     static ZRCompletedDownloadRecord completedDownloadRecord(const ZRDownloader& downloader);

@@ -3,8 +3,6 @@
 #include "AlertAudioPlay.h"
 #include "ZRTrovikDockProgress.h"
 
-#include "ZRAppDelegate.h"
-
 #include "TrovikCore/queue/ZRDownloadsController.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
 #include "ZRCore/ZRPreferences.h"
@@ -19,7 +17,7 @@ ZRProgressManager::Hooks withDefaults(ZRProgressManager::Hooks hooks)
     if (!hooks.isApplicationActive)
         hooks.isApplicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
     if (!hooks.applicationDelegateExists)
-        hooks.applicationDelegateExists = [] { return ZRAppDelegate::sharedDelegate() != nullptr; };
+        hooks.applicationDelegateExists = [] { return false; };
     if (!hooks.setDockProgress)
         hooks.setDockProgress = [](double value) { ZRTrovikDockProgress::trovikDockIconProgress().setProgressValue(value); };
     if (!hooks.playSound)

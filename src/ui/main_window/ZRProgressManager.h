@@ -25,7 +25,8 @@ public:
     // What lies outside the hub; each has a default that reaches the real thing.
     struct Hooks {
         std::function<bool()> isApplicationActive;
-        // The Dock progress follows only once the application delegate exists.
+        // The Dock progress follows only once the application delegate exists; the delegate
+        // installs this on the shared hub at launch.
         std::function<bool()> applicationDelegateExists;
         std::function<void(double)> setDockProgress;
         std::function<void(const QString&)> playSound;

@@ -1,6 +1,5 @@
 #include "ZRTrayItem.h"
 
-#include "ZRAppDelegate.h"
 #include "ZRApplicationPreferences.h"
 #include "ZRCore/ZRLocalization.h"
 
@@ -8,8 +7,8 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 
-ZRTrayItem::ZRTrayItem(ZRAppDelegate* delegate)
-    : m_delegate(delegate)
+ZRTrayItem::ZRTrayItem(Actions actions)
+    : m_actions(std::move(actions))
     , m_menu(std::make_unique<QMenu>())
     , m_icon(std::make_unique<QSystemTrayIcon>(QApplication::windowIcon()))
 {
@@ -28,21 +27,21 @@ ZRTrayItem::~ZRTrayItem() = default;
 void ZRTrayItem::rebuildMenu()
 {
     m_menu->clear();
-    if (!m_delegate)
+    const std::unique_ptr<QMenu> items(m_actions.dockMenu ? m_actions.dockMenu() : nullptr);
+    if (!items)
         return;
-    const std::unique_ptr<QMenu> items(m_delegate->applicationDockMenu(nullptr));
     for (QAction* action : items->actions()) {
         action->setParent(m_menu.get());
         m_menu->addAction(action);
     }
     m_menu->addSeparator();
     m_menu->addAction(Localized("Show Trovik"), this, [this] {
-        if (m_delegate)
-            m_delegate->showMainWindow();
+        if (m_actions.showMainWindow)
+            m_actions.showMainWindow();
     });
     m_menu->addAction(Localized("Quit Trovik"), this, [this] {
-        if (m_delegate)
-            m_delegate->terminate();
+        if (m_actions.quit)
+            m_actions.quit();
     });
 }
 
@@ -59,6 +58,6 @@ bool ZRTrayItem::canBeShown() const { return QSystemTrayIcon::isSystemTrayAvaila
 void ZRTrayItem::togglePopover()
 {
     // No popover yet: a click on the item brings the queue forward.
-    if (m_delegate)
-        m_delegate->showMainWindow();
+    if (m_actions.showMainWindow)
+        m_actions.showMainWindow();
 }

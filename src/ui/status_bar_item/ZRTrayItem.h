@@ -3,19 +3,26 @@
 #include "ZRMenuBarItemControl.h"
 
 #include <QObject>
-#include <QPointer>
+#include <functional>
 #include <memory>
 
 class QMenu;
 class QSystemTrayIcon;
-class ZRAppDelegate;
 
 // The tray item: the application's icon in the desktop's tray with the Dock menu's items,
 // rebuilt each time it opens, and a click that brings the main window forward.
 class ZRTrayItem : public QObject, public ZRMenuBarItemControl {
     Q_OBJECT
 public:
-    explicit ZRTrayItem(ZRAppDelegate* delegate);
+    // What the item's menu and click do; the application delegate hands them over at launch.
+    struct Actions {
+        // A new menu of the Dock menu's items, owned by the caller; null adds none.
+        std::function<QMenu*()> dockMenu;
+        std::function<void()> showMainWindow;
+        std::function<void()> quit;
+    };
+
+    explicit ZRTrayItem(Actions actions = {});
     ~ZRTrayItem() override;
 
     void updateVisibility() override;
@@ -29,7 +36,7 @@ public:
     void rebuildMenu();
 
 private:
-    QPointer<ZRAppDelegate> m_delegate;
+    Actions m_actions;
     std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<QSystemTrayIcon> m_icon;
 };

@@ -16,7 +16,7 @@ TEST(ApplicationExit, AGuidedExtractionWindowOpenAtExitGoesQuietly)
 
 TEST(ApplicationExit, ATrayItemInstalledAtExitGoesQuietly)
 {
-    ZRMenuBarItemControl::setShared(std::make_unique<ZRTrayItem>(nullptr));
+    ZRMenuBarItemControl::setShared(std::make_unique<ZRTrayItem>());
     ASSERT_TRUE(ZRMenuBarItemControl::isInstalled());
     ZRMenuBarItemControl::shared().updateVisibility();
 }

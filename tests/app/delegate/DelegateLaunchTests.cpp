@@ -1,4 +1,5 @@
 #include "delegate/DelegateTestDoubles.h"
+#include "main_window/HubTestsSupport.h"
 
 #include "PlomtideCore/PTPrivacyPoliciesProvider.h"
 #include "TestEnvironment.h"
@@ -9,6 +10,8 @@
 #include "ZRCoreUI/ZRPreferencePanesWindowController.h"
 #include "ZRTemporaryFolder.h"
 #include "ui/main_window/ZRMainWindow.h"
+#include "ui/main_window/ZRMainWindowQueueServices.h"
+#include "ui/main_window/table_view/ZRDownloadRowServices.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -101,6 +104,35 @@ TEST_F(DelegateLaunch, StepsRunInTheFixedOrder)
     EXPECT_FALSE(delegate.launchSteps().contains(QStringLiteral("_detectAdLock")));
     spin(900);
     EXPECT_EQ(delegate.launchSteps().mid(expected.size()), (QStringList { "_detectAdLock", "_detectLittleSnitchOrHandsOff" }));
+}
+
+// The windows reach the delegate only through the services it installs; a test's doubles stay.
+TEST_F(DelegateLaunch, TheWindowsReachTheDelegateThroughItsServicesWhileItLives)
+{
+    ZREnginePreferences::automaticallyStartsDownloads.set(false);
+    {
+        ZRAppDelegate delegate(emptyRoots());
+        delegate.awakeFromNib();
+        EXPECT_TRUE(ZRMainWindowQueueServices::isInstalled());
+        EXPECT_TRUE(ZRDownloadRowServices::isInstalled());
+        auto* finished = new HubTestDownloader;
+        ZRDownloadsController::shared().addDownloaders({ finished });
+        finished->end();
+        ZRMainWindowQueueServices::shared().clearFinishedDownloads();
+        EXPECT_TRUE(ZRDownloadsController::shared().downloaders().isEmpty()) << "the drop zone's clear reaches the delegate";
+    }
+    EXPECT_FALSE(ZRMainWindowQueueServices::isInstalled()) << "the default is back once the delegate is gone";
+    EXPECT_FALSE(ZRDownloadRowServices::isInstalled());
+
+    class KeptServices : public ZRMainWindowQueueServices {};
+    KeptServices& kept = installShared<KeptServices>(&ZRMainWindowQueueServices::setShared);
+    {
+        ZRAppDelegate delegate(emptyRoots());
+        delegate.awakeFromNib();
+        EXPECT_EQ(&ZRMainWindowQueueServices::shared(), &kept);
+    }
+    EXPECT_EQ(&ZRMainWindowQueueServices::shared(), &kept) << "nor taken away by the delegate";
+    ZRMainWindowQueueServices::setShared(nullptr);
 }
 
 TEST_F(DelegateLaunch, TheWindowAndTheTrayItemAreNeverBothHidden)

@@ -36,7 +36,7 @@ public:
     QStringList calls;
     bool migrationDoneAtQueueCheck = false;
 
-    void checkLaunchQueue() override
+    void checkLaunchQueue(std::function<ZRMainWindow*()>) override
     {
         calls.append(QStringLiteral("checkLaunchQueue"));
         migrationDoneAtQueueCheck = ZRApplicationPreferences::didPerformSandboxMigration.get();

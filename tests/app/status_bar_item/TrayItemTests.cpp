@@ -37,7 +37,7 @@ TEST(TrayItem, OffersTheDockMenuAndIsInstalledAtLaunch)
 
 TEST(TrayItem, StaysHiddenWhereTheDesktopHasNoTray)
 {
-    ZRTrayItem tray(nullptr);
+    ZRTrayItem tray;
     ZRApplicationPreferences::showTrovikInMenuBar.set(true);
     tray.updateVisibility();
     // The offscreen platform has no tray; asking must not show a broken icon.

@@ -2,28 +2,25 @@
 #include "ZRPreviewImageCache.h"
 
 #include "../ZRProgressManager.h"
-#include "ZRAppDelegate.h"
 #include "ui/guided_extraction/ZRGuidedExtractionWindowController.h"
+#include "Platform/SharedInstance.h"
 #include "Platform/Workspace.h"
 #include "PlomtideUI/PTSupportDialogWindowController.h"
 #include "TrovikCore/queue/ZRDownloadsController.h"
 #include "ZRCore/ZRLog.h"
 #include "ZRCoreUI/ZRPreferencePanesWindowController.h"
 
+#include <typeinfo>
+
 namespace {
-std::unique_ptr<ZRDownloadRowServices>& sharedServices()
-{
-    static std::unique_ptr<ZRDownloadRowServices> services = std::make_unique<ZRDownloadRowServices>();
-    return services;
-}
+using Slot = Platform::SharedInstance<ZRDownloadRowServices, ZRDownloadRowServices>;
 } // namespace
 
-ZRDownloadRowServices& ZRDownloadRowServices::shared() { return *sharedServices(); }
+ZRDownloadRowServices& ZRDownloadRowServices::shared() { return Slot::get(); }
 
-void ZRDownloadRowServices::setShared(std::unique_ptr<ZRDownloadRowServices> services)
-{
-    sharedServices() = services ? std::move(services) : std::make_unique<ZRDownloadRowServices>();
-}
+void ZRDownloadRowServices::setShared(std::unique_ptr<ZRDownloadRowServices> services) { Slot::set(std::move(services)); }
+
+bool ZRDownloadRowServices::isInstalled() { return typeid(Slot::get()) != typeid(ZRDownloadRowServices); }
 
 ZRProgressManager& ZRDownloadRowServices::progressManager() { return ZRProgressManager::shared(); }
 
@@ -63,12 +60,9 @@ void ZRDownloadRowServices::openURLInUserGuidedExtraction(const QUrl& url)
     ZRGuidedExtractionWindowController::openURLInUserGuidedExtraction(url);
 }
 
-void ZRDownloadRowServices::reportDownloaderFailure(ZRDownloader* downloader)
+void ZRDownloadRowServices::reportDownloaderFailure(ZRDownloader*)
 {
-    if (ZRAppDelegate* delegate = ZRAppDelegate::sharedDelegate())
-        delegate->reportDownloaderFailure(downloader);
-    else
-        ZRLog(QStringLiteral("No application delegate to explain a failed download."));
+    ZRLog(QStringLiteral("No application delegate to explain a failed download."));
 }
 
 QImage ZRDownloadRowServices::previewImage(const ZRDownloaderMetadata& metadata)

@@ -12,8 +12,9 @@ class ZRProgressManager;
 struct ZRDownloaderMetadata;
 
 // What a queue row reaches outside itself: the hub, the queue, the file manager, the settings
-// window, the support dialog, the application delegate and preview images. The real services
-// answer unless a test installs a double.
+// window, the support dialog, the failure explanations and preview images. The real services
+// answer unless a test installs a double; the explanations come from the subclass the application
+// delegate installs at launch.
 class ZRDownloadRowServices {
 public:
     virtual ~ZRDownloadRowServices() = default;
@@ -26,6 +27,7 @@ public:
     virtual void showSettingsPane(const QString& identifier);
     virtual void showSupportDialog();
     virtual void openURLInUserGuidedExtraction(const QUrl& url);
+    // Without the delegate, only logged.
     virtual void reportDownloaderFailure(ZRDownloader* downloader);
 
     // A preview image already at hand for the metadata, else a null image.
@@ -36,5 +38,8 @@ public:
         std::function<void(const QImage&)> completion);
 
     static ZRDownloadRowServices& shared();
+    // Null puts the default back.
     static void setShared(std::unique_ptr<ZRDownloadRowServices> services);
+    // False while the default is in place.
+    static bool isInstalled();
 };
