@@ -1,7 +1,8 @@
 #include "TrovikCore/dash/ZRDASHDownloader.h"
 
-#include "TrovikCore/dash/ZRDASHManifest.h"
+#include "TrovikCore/dash/ZRDASHSegmentIndex.h"
 #include "TrovikCore/downloader/ZRDownloaderRegistry.h"
+#include "TrovikCore/media/ZRQualitySelector.h"
 #include "TrovikCore/postprocessing/ZRFFmpegLocator.h"
 #include "TrovikCore/postprocessing/ZRFFmpegRunner.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
@@ -9,13 +10,22 @@
 #include "TrovikCore/transfer/ZRProgressText.h"
 #include "TrovikCore/transfer/ZRResourceFetch.h"
 #include "ZRCore/ZRLocalization.h"
-#include "ZRCore/ZRLog.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUrlQuery>
 
 namespace {
 constexpr qint64 manifestLimit = 4 * 1024 * 1024;
+constexpr qint64 indexLimit = 4 * 1024 * 1024;
+constexpr int indexTimeoutMs = 30000;
+const QString representationKey = QStringLiteral("representation");
+
+using Representation = ZRDASHManifest::Representation;
+using ContentType = ZRDASHManifest::ContentType;
 
 bool isWebLink(const QUrl& url)
 {
@@ -27,6 +37,69 @@ QByteArray refererHeader(const ZRDownloader& downloader)
 {
     return downloader.refererURL() ? downloader.refererURL()->toString(QUrl::FullyEncoded).toUtf8() : QByteArray();
 }
+
+bool isPicture(const Representation& representation) { return representation.type == ContentType::Video || representation.type == ContentType::Muxed; }
+
+// The representation a quality stands for is named in its link's fragment.
+QString representationOf(const ZRVideoQuality& quality) { return QUrlQuery(quality.url.fragment()).queryItemValue(representationKey); }
+
+// Fetches one byte range whole; the index of a SegmentBase representation is small.
+void fetchRange(const QUrl& url, const ZRHLSPlaylist::ByteRange& range, const QByteArray& referer, QObject* context,
+    std::function<void(const std::optional<QByteArray>&, const QString&)> completion)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(indexTimeoutMs);
+    request.setRawHeader("Range", QStringLiteral("bytes=%1-%2").arg(range.offset).arg(range.offset + range.length - 1).toLatin1());
+    if (!referer.isEmpty())
+        request.setRawHeader("Referer", referer);
+    QNetworkReply* reply = ZRNetworkAccess::manager()->get(request);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > indexLimit)
+            reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, context, [reply, range, completion] {
+        reply->deleteLater();
+        if (reply->error() != QNetworkReply::NoError) {
+            completion(std::nullopt, reply->errorString());
+            return;
+        }
+        QByteArray data = reply->readAll();
+        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200)
+            data = data.mid(range.offset, range.length);
+        completion(data, {});
+    });
+}
+
+// Closest to `wanted` in height, then in bandwidth.
+const Representation* closest(const QList<Representation>& candidates, const Representation& wanted)
+{
+    const Representation* best = nullptr;
+    for (const Representation& candidate : candidates) {
+        const auto distance = [&](const Representation& r) { return std::pair(std::abs(r.height - wanted.height), std::abs(r.bandwidth - wanted.bandwidth)); };
+        if (!best || distance(candidate) < distance(*best))
+            best = &candidate;
+    }
+    return best;
+}
+
+const Representation* bestAudio(const QList<Representation>& candidates)
+{
+    const QString language = QLocale().name().section(u'_', 0, 0);
+    const Representation* best = nullptr;
+    for (const Representation& candidate : candidates) {
+        if (candidate.type != ContentType::Audio)
+            continue;
+        const auto rank = [&](const Representation& r) {
+            const bool inLanguage = !language.isEmpty() && r.language.section(u'-', 0, 0).compare(language, Qt::CaseInsensitive) == 0;
+            return std::pair(inLanguage, r.bandwidth);
+        };
+        if (!best || rank(candidate) > rank(*best))
+            best = &candidate;
+    }
+    return best;
+}
+
 } // namespace
 
 ZRDownloaderClass ZRDASHDownloader::downloaderClassDescription()
@@ -54,78 +127,246 @@ QStringList ZRDASHDownloader::ffmpegArguments(const QUrl& manifestURL, const QSt
         QStringLiteral("-protocol_whitelist"), QStringLiteral("http,https,tcp,tls") };
     if (referer && referer->isValid())
         arguments << QStringLiteral("-headers") << QStringLiteral("Referer: %1\r\n").arg(referer->toString(QUrl::FullyEncoded));
-    arguments << QStringLiteral("-i") << manifestURL.toString(QUrl::FullyEncoded) << QStringLiteral("-sn") << QStringLiteral("-dn")
+    arguments << QStringLiteral("-i") << manifestURL.adjusted(QUrl::RemoveFragment).toString(QUrl::FullyEncoded)
+              << QStringLiteral("-map") << QStringLiteral("0:v:0?") << QStringLiteral("-map") << QStringLiteral("0:a:0?")
               << QStringLiteral("-c") << QStringLiteral("copy") << QStringLiteral("-f") << QStringLiteral("mp4") << QStringLiteral("-y")
               << QStringLiteral("file:") + QFileInfo(outputPath).absoluteFilePath();
     return arguments;
 }
 
+QList<Representation> ZRDASHDownloader::chooseRepresentations(const ZRDASHManifest::Period& period, const QString& selectedID)
+{
+    QList<Representation> pictures;
+    for (const Representation& representation : period.representations)
+        if (isPicture(representation))
+            pictures.append(representation);
+    if (pictures.isEmpty()) {
+        const Representation* audio = bestAudio(period.representations);
+        return audio ? QList<Representation> { *audio } : QList<Representation> {};
+    }
+    const auto same = std::find_if(pictures.cbegin(), pictures.cend(), [&](const Representation& r) { return r.id == selectedID; });
+    const Representation* main = nullptr;
+    if (same != pictures.cend()) {
+        main = &*same;
+    } else {
+        // Another period: the rendition most like the best one.
+        Representation wanted = *std::max_element(pictures.cbegin(), pictures.cend(),
+            [](const Representation& a, const Representation& b) { return std::pair(a.height, a.bandwidth) < std::pair(b.height, b.bandwidth); });
+        main = closest(pictures, wanted);
+    }
+    QList<Representation> chosen { *main };
+    if (main->type == ContentType::Video)
+        if (const Representation* audio = bestAudio(period.representations))
+            chosen.append(*audio);
+    return chosen;
+}
+
 ZRDASHDownloader::ZRDASHDownloader(const QUrl& url, const ZRDownloadQualities& qualities, QObject* parent)
-    : ZRDownloader(url, qualities, parent)
+    : ZRStreamDownloader(url, qualities, parent)
 {
 }
 
 ZRDASHDownloader::~ZRDASHDownloader() { suspendTransfer(); }
 
-bool ZRDASHDownloader::remuxesToMP4() const { return ZREnginePreferences::forceHLSAndDASHReencode.get(); }
-
-void ZRDASHDownloader::prepareDownload(const std::optional<ZRVideoQuality>&)
+QString ZRDASHDownloader::fileNamePathExtension() const
 {
-    readManifest([this](const std::optional<ZRError>& error) { preparationFinished(error); });
+    return m_isLive ? QStringLiteral("mp4") : ZRStreamDownloader::fileNamePathExtension();
 }
 
-void ZRDASHDownloader::readManifest(std::function<void(const std::optional<ZRError>&)> done)
+void ZRDASHDownloader::prepareDownload(const std::optional<ZRVideoQuality>& previousSelection)
+{
+    readManifest([this, previousSelection](const std::optional<ZRDASHManifest>& manifest, const std::optional<ZRError>& error) {
+        if (manifest)
+            offerQualities(*manifest, url(), previousSelection);
+        preparationFinished(error);
+    });
+}
+
+void ZRDASHDownloader::readManifest(std::function<void(const std::optional<ZRDASHManifest>&, const std::optional<ZRError>&)> done)
 {
     if (!isWebLink(url())) {
-        done(ZRError { ZRError::ErrorType::UnsupportedLink, Localized("Only web links can be downloaded.") });
+        done(std::nullopt, ZRError { ZRError::ErrorType::UnsupportedLink, Localized("Only web links can be downloaded.") });
         return;
     }
     ZRResourceFetch::fetch(ZRNetworkAccess::manager(), url(), refererHeader(*this), this,
-        [this, done](const ZRResourceFetchResult& result) { done(manifestFetched(result)); }, manifestLimit);
+        [this, done](const ZRResourceFetchResult& result) {
+            std::optional<ZRDASHManifest> manifest;
+            const std::optional<ZRError> error = manifestFetched(result, manifest);
+            done(error ? std::nullopt : manifest, error);
+        }, manifestLimit);
 }
 
-std::optional<ZRError> ZRDASHDownloader::manifestFetched(const ZRResourceFetchResult& result)
+std::optional<ZRError> ZRDASHDownloader::manifestFetched(const ZRResourceFetchResult& result, std::optional<ZRDASHManifest>& manifest)
 {
     if (!result.ok)
         return ZRError { ZRError::ErrorType::ConnectionFailure, result.errorMessage };
-    const std::optional<ZRDASHManifest> manifest = ZRDASHManifest::parse(result.body);
+    if (!isWebLink(result.finalURL))
+        return ZRError { ZRError::ErrorType::UnsupportedLink, Localized("Only web links can be downloaded.") };
+    manifest = ZRDASHManifest::parse(result.body, result.finalURL);
     if (!manifest)
         return ZRError { ZRError::ErrorType::Unknown, Localized("The stream's manifest could not be read.") };
     if (manifest->isProtected)
         return ZRError { ZRError::ErrorType::ProtectedContent, Localized("This stream is protected and cannot be downloaded.") };
-    if (!isWebLink(result.finalURL))
-        return ZRError { ZRError::ErrorType::UnsupportedLink, Localized("Only web links can be downloaded.") };
-    ZRVideoQuality stream;
-    stream.format = ZRVideoQuality::Format::DASH;
-    stream.url = result.finalURL;
-    setQualities({ { stream }, subtitleQualities() });
-    setSelectedQuality(stream);
-    m_duration = manifest->duration;
+    if (manifest->hasTooManySegments)
+        return ZRError { ZRError::ErrorType::Unknown, Localized("The stream's manifest names more segments than can be downloaded.") };
+    m_isLive = manifest->isLive;
+    m_duration = manifest->totalDuration();
     m_manifestRead = true;
+    return std::nullopt;
+}
+
+void ZRDASHDownloader::offerQualities(const ZRDASHManifest& manifest, const QUrl& manifestURL, const std::optional<ZRVideoQuality>& previousSelection)
+{
+    ZRDownloadQualities found { {}, {} };
+    const QList<Representation> none;
+    const QList<Representation>& first = manifest.periods.isEmpty() ? none : manifest.periods.first().representations;
+    const bool hasPictures = std::any_of(first.cbegin(), first.cend(), isPicture);
+    for (const Representation& representation : first) {
+        if (representation.type == ContentType::Text && representation.segments.size() == 1 && !representation.segments.first().map) {
+            ZRSubtitleQuality track;
+            track.languageCode = representation.language;
+            track.name = representation.label;
+            track.url = representation.baseURL;
+            const QString mime = representation.mimeType.toLower();
+            track.format = ZRSubtitleFormat::fromExtensionOrMimeType(mime.startsWith(QLatin1String("application/mp4")) || mime.isEmpty()
+                    ? QFileInfo(representation.baseURL.path()).suffix() : mime);
+            found.subtitleQualities.append(track);
+            continue;
+        }
+        const bool offered = hasPictures ? isPicture(representation) : representation.type == ContentType::Audio;
+        if (!offered)
+            continue;
+        ZRVideoQuality quality;
+        quality.format = ZRVideoQuality::Format::DASH;
+        quality.width = representation.width;
+        quality.height = representation.height;
+        quality.bitrate = int(representation.bandwidth / 1000);
+        quality.isLive = manifest.isLive;
+        QUrl link = manifestURL.adjusted(QUrl::RemoveFragment);
+        QUrlQuery fragment;
+        fragment.addQueryItem(representationKey, representation.id);
+        link.setFragment(fragment.toString(QUrl::FullyEncoded), QUrl::StrictMode);
+        quality.url = link;
+        if (!representation.codecs.isEmpty())
+            quality.titleParts.append({ representation.codecs, false });
+        found.videoQualities.append(quality);
+    }
+    if (found.videoQualities.isEmpty()) {
+        ZRVideoQuality stream;
+        stream.format = ZRVideoQuality::Format::DASH;
+        stream.url = manifestURL;
+        stream.isLive = manifest.isLive;
+        found.videoQualities.append(stream);
+    }
+    setQualities(found);
+    if (previousSelection && found.videoQualities.contains(*previousSelection))
+        setSelectedQuality(previousSelection);
+    else
+        setSelectedQuality(ZRQualitySelector::select(found.videoQualities));
     Metadata named = metadata();
     if (!named.title)
         named.title = displayTitle();
     if (!named.duration && m_duration)
         named.duration = m_duration;
     setMetadata(named);
-    return std::nullopt;
 }
 
 void ZRDASHDownloader::beginTransfer()
 {
-    if (m_manifestRead) {
-        runFFmpeg();
+    if (!m_isLive) {
+        ZRStreamDownloader::beginTransfer();
         return;
     }
-    // Started without preparing (a saved queue): the manifest is checked all the same.
-    readManifest([this](const std::optional<ZRError>& error) {
-        if (state() != State::Downloading)
+    runFFmpeg();
+}
+
+void ZRDASHDownloader::planTracks(const PlanCompletion& completion)
+{
+    // The manifest is read again: a saved download has only its choice, and the check for
+    // protection is made before every download.
+    readManifest([this, completion](const std::optional<ZRDASHManifest>& manifest, const std::optional<ZRError>& error) {
+        if (!manifest) {
+            completion(std::nullopt, error);
             return;
-        if (error)
-            finish(error);
-        else
-            runFFmpeg();
+        }
+        const QString selected = representationOf(*selectedQuality());
+        auto representations = std::make_shared<QList<Representation>>();
+        auto parts = std::make_shared<QList<int>>();
+        for (qsizetype period = 0; period < manifest->periods.size(); ++period) {
+            for (const Representation& representation : chooseRepresentations(manifest->periods.at(period), selected)) {
+                representations->append(representation);
+                parts->append(int(period));
+            }
+        }
+        const std::optional<double> duration = manifest->totalDuration();
+        readIndexes(representations, 0, [representations, parts, duration, completion](const std::optional<ZRError>& error) {
+            if (error) {
+                completion(std::nullopt, error);
+                return;
+            }
+            Plan plan;
+            for (qsizetype index = 0; index < representations->size(); ++index) {
+                const Representation& representation = representations->at(index);
+                if (representation.segments.isEmpty())
+                    continue;
+                ZRStreamDownload::Track track;
+                track.kind = representation.type == ContentType::Video ? ZRStreamDownload::TrackKind::Video
+                    : representation.type == ContentType::Audio       ? ZRStreamDownload::TrackKind::Audio
+                                                                       : ZRStreamDownload::TrackKind::Muxed;
+                track.segments = representation.segments;
+                track.part = parts->at(index);
+                plan.tracks.append(track);
+                plan.expected.video = plan.expected.video || isPicture(representation);
+                plan.expected.audio = plan.expected.audio || representation.type == ContentType::Audio;
+            }
+            plan.expected.duration = duration;
+            if (plan.tracks.isEmpty()) {
+                completion(std::nullopt, ZRError { ZRError::ErrorType::Unknown, Localized("The stream's manifest names no segments.") });
+                return;
+            }
+            completion(plan, std::nullopt);
+        });
     });
+}
+
+void ZRDASHDownloader::readIndexes(std::shared_ptr<QList<Representation>> representations, qsizetype from,
+    std::function<void(const std::optional<ZRError>&)> done)
+{
+    while (from < representations->size() && !(*representations)[from].indexRange)
+        ++from;
+    if (from == representations->size()) {
+        done(std::nullopt);
+        return;
+    }
+    const Representation representation = representations->at(from);
+    fetchRange(representation.baseURL, *representation.indexRange, refererHeader(*this), this,
+        [this, representations, from, done](const std::optional<QByteArray>& data, const QString& errorText) {
+            if (!data) {
+                done(ZRError { ZRError::ErrorType::RetryableFailure, Localized("The stream's segment index could not be downloaded: %1").arg(errorText) });
+                return;
+            }
+            Representation& representation = (*representations)[from];
+            const std::optional<QList<ZRDASHSegmentIndex::Entry>> entries = ZRDASHSegmentIndex::parse(*data, representation.indexRange->offset);
+            if (!entries || entries->isEmpty()) {
+                done(ZRError { ZRError::ErrorType::Unknown, Localized("The stream's segment index could not be read.") });
+                return;
+            }
+            // Without its own range, the initialisation section is what comes before the index.
+            std::optional<ZRHLSPlaylist::Map> map = representation.initialization;
+            if (!map && representation.indexRange->offset > 0)
+                map = ZRHLSPlaylist::Map { representation.baseURL, ZRHLSPlaylist::ByteRange { representation.indexRange->offset, 0 } };
+            for (const ZRDASHSegmentIndex::Entry& entry : *entries) {
+                ZRHLSPlaylist::Segment segment;
+                segment.uri = representation.baseURL;
+                segment.byteRange = entry.range;
+                segment.duration = entry.duration;
+                segment.map = map;
+                segment.sequenceNumber = representation.segments.size();
+                representation.segments.append(segment);
+            }
+            representation.indexRange.reset();
+            readIndexes(representations, from + 1, done);
+        });
 }
 
 void ZRDASHDownloader::runFFmpeg()
@@ -140,21 +381,14 @@ void ZRDASHDownloader::runFFmpeg()
         return;
     }
     m_runner = new ZRFFmpegRunner(this);
-    connect(m_runner, &ZRFFmpegRunner::progress, this, &ZRDASHDownloader::ffmpegProgressed);
+    connect(m_runner, &ZRFFmpegRunner::progress, this, [this](double seconds) {
+        const qint64 bytes = QFileInfo(partialFilePath()).size();
+        setProgress({ -1, Localized("Recording – %1").arg(ZRProgressText::byteCountText(bytes)) + QStringLiteral(" – ")
+                              + ZRProgressText::durationText(qint64(seconds)) }, { bytes, -1 });
+    });
     connect(m_runner, &ZRFFmpegRunner::finished, this,
         [this](const ZRFFmpegRunner::Result& result) { ffmpegFinished(result.succeeded, result.errorText); });
-    m_runner->start(tools->ffmpeg, ffmpegArguments(selectedQuality()->url, partialFilePath(), refererURL()));
-}
-
-void ZRDASHDownloader::ffmpegProgressed(double seconds)
-{
-    const qint64 bytes = QFileInfo(partialFilePath()).size();
-    const bool knowsDuration = m_duration && *m_duration > 0;
-    const double fraction = knowsDuration ? qBound(0.0, seconds / *m_duration, 1.0) : -1;
-    QString text = ZRProgressText::byteCountText(bytes);
-    if (knowsDuration)
-        text = Localized("%1 – %2 of %3").arg(text, ZRProgressText::durationText(qint64(seconds)), ZRProgressText::durationText(qint64(*m_duration)));
-    setProgress({ fraction, text }, { bytes, -1 });
+    m_runner->start(tools->ffmpeg, ffmpegArguments(url(), partialFilePath(), refererURL()));
 }
 
 void ZRDASHDownloader::ffmpegFinished(bool succeeded, const QString& errorText)
@@ -179,6 +413,7 @@ void ZRDASHDownloader::ffmpegFinished(bool succeeded, const QString& errorText)
 
 void ZRDASHDownloader::suspendTransfer()
 {
+    ZRStreamDownloader::suspendTransfer();
     if (!m_runner)
         return;
     // Deleting the runner ends ffmpeg and waits for it, so nothing writes to the file afterwards.
@@ -190,14 +425,18 @@ void ZRDASHDownloader::suspendTransfer()
 
 void ZRDASHDownloader::writeJson(QJsonObject& object) const
 {
+    ZRStreamDownloader::writeJson(object);
     object.insert(QStringLiteral("manifestRead"), m_manifestRead);
+    object.insert(QStringLiteral("live"), m_isLive);
     if (m_duration)
         object.insert(QStringLiteral("duration"), *m_duration);
 }
 
 void ZRDASHDownloader::readJson(const QJsonObject& object)
 {
+    ZRStreamDownloader::readJson(object);
     m_manifestRead = object.value(QStringLiteral("manifestRead")).toBool() && selectedQuality().has_value();
+    m_isLive = object.value(QStringLiteral("live")).toBool();
     if (object.value(QStringLiteral("duration")).isDouble())
         m_duration = object.value(QStringLiteral("duration")).toDouble();
 }

@@ -1,17 +1,20 @@
 #pragma once
 
-#include "TrovikCore/downloader/ZRDownloader.h"
+#include "TrovikCore/dash/ZRDASHManifest.h"
+#include "TrovikCore/hls/ZRStreamDownloader.h"
 
 #include <QPointer>
 
 class ZRFFmpegRunner;
 struct ZRResourceFetchResult;
 
-// Downloads a DASH stream with ffmpeg, which joins the chosen renditions into an MP4 without
-// re-encoding. The manifest is read first: a protected one ends the download before ffmpeg runs.
-// ffmpeg writes "<target>.part", renamed once complete; pausing or stopping ends ffmpeg and
-// drops the partial file, since ffmpeg cannot continue one.
-class ZRDASHDownloader : public ZRDownloader {
+// Downloads a DASH stream as HLS streams are: the manifest is read (a protected one ends the
+// download before anything is fetched), the best video and the best audio representation
+// (or the one that carries both) become the tracks, their segments of every period are
+// fetched in parallel and joined with explicit maps. Its subtitle representations that are
+// one file each become subtitle tracks. A live manifest is still recorded by ffmpeg, which
+// cannot continue a partial file: pausing or stopping it drops what was recorded.
+class ZRDASHDownloader : public ZRStreamDownloader {
     Q_OBJECT
 public:
     static inline const QString className = QStringLiteral("ZRDASHDownloader");
@@ -19,34 +22,41 @@ public:
     static void registerKind();
     static bool isDASHURL(const QUrl& url);
     static bool isDASHContentType(const QString& contentType);
-    // ffmpeg's arguments; the manifest and everything it names are read over HTTP(S) only.
+    // ffmpeg's arguments for a live manifest; it and everything it names are read over HTTP(S) only.
     static QStringList ffmpegArguments(const QUrl& manifestURL, const QString& outputPath, const std::optional<QUrl>& referer);
+    // The representations a download of `selectedID` fetches in `period`: the main one first,
+    // then the audio beside it, if any.
+    static QList<ZRDASHManifest::Representation> chooseRepresentations(const ZRDASHManifest::Period& period, const QString& selectedID);
 
     ZRDASHDownloader(const QUrl& url, const ZRDownloadQualities& qualities, QObject* parent = nullptr);
     ~ZRDASHDownloader() override;
 
     QString downloaderClassName() const override { return className; }
-    QString fileNamePathExtension() const override { return QStringLiteral("mp4"); }
-    // ffmpeg already wrote an MP4; it is converted again only when re-encoding is forced.
-    bool remuxesToMP4() const override;
+    QString fileNamePathExtension() const override;
     bool needsPreparation() const override { return !m_manifestRead; }
 
 protected:
     void prepareDownload(const std::optional<ZRVideoQuality>& previousSelection) override;
     void beginTransfer() override;
     void suspendTransfer() override;
+    void planTracks(const PlanCompletion& completion) override;
+    bool isLiveRecording() const override { return m_isLive; }
     void writeJson(QJsonObject& object) const override;
     void readJson(const QJsonObject& object) override;
 
 private:
-    // Reads the manifest; `done` gets the reason it cannot be downloaded, if any.
-    void readManifest(std::function<void(const std::optional<ZRError>&)> done);
-    std::optional<ZRError> manifestFetched(const ZRResourceFetchResult& result);
+    // Reads the manifest; `done` gets it, or the reason it cannot be downloaded.
+    void readManifest(std::function<void(const std::optional<ZRDASHManifest>&, const std::optional<ZRError>&)> done);
+    std::optional<ZRError> manifestFetched(const ZRResourceFetchResult& result, std::optional<ZRDASHManifest>& manifest);
+    void offerQualities(const ZRDASHManifest& manifest, const QUrl& manifestURL, const std::optional<ZRVideoQuality>& previousSelection);
+    // Reads the sidx of every SegmentBase representation that still needs it, then calls `done`.
+    void readIndexes(std::shared_ptr<QList<ZRDASHManifest::Representation>> representations, qsizetype from,
+        std::function<void(const std::optional<ZRError>&)> done);
     void runFFmpeg();
-    void ffmpegProgressed(double seconds);
     void ffmpegFinished(bool succeeded, const QString& errorText);
 
     QPointer<ZRFFmpegRunner> m_runner;
     bool m_manifestRead = false;
+    bool m_isLive = false;
     std::optional<double> m_duration;
 };

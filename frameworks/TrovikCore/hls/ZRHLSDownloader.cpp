@@ -2,6 +2,7 @@
 
 #include "TrovikCore/downloader/ZRDownloaderRegistry.h"
 #include "TrovikCore/hls/ZRHLSPlaylist.h"
+#include "TrovikCore/hls/ZRHLSSubtitleJoiner.h"
 #include "TrovikCore/media/ZRQualitySelector.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
 #include "TrovikCore/transfer/ZRNetworkAccess.h"
@@ -10,13 +11,37 @@
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCore/ZRLog.h"
 
-#include <QFile>
 #include <QFileInfo>
+#include <QJsonObject>
+#include <QLocale>
+#include <QSet>
 
 namespace {
 constexpr qint64 playlistLimit = 4 * 1024 * 1024;
 
 ZRError protectedError() { return { ZRError::ErrorType::ProtectedContent, Localized("This stream is protected and cannot be downloaded.") }; }
+
+bool namesCodec(const QStringList& codecs, const QStringList& prefixes)
+{
+    return std::any_of(codecs.cbegin(), codecs.cend(), [&](const QString& codec) {
+        return std::any_of(prefixes.cbegin(), prefixes.cend(), [&](const QString& prefix) { return codec.startsWith(prefix, Qt::CaseInsensitive); });
+    });
+}
+
+const QStringList videoCodecs { "avc", "hvc", "hev", "vp8", "vp9", "vp09", "av01", "mp4v", "dvh" };
+const QStringList audioCodecs { "mp4a", "ac-3", "ec-3", "opus", "mp3", "flac", "vorbis", "alac" };
+
+ZRSubtitleQuality subtitleOf(const ZRHLSPlaylist::Rendition& rendition)
+{
+    ZRSubtitleQuality track;
+    track.languageCode = rendition.language;
+    track.name = rendition.name;
+    track.url = rendition.uri;
+    // The playlist's WebVTT segments are joined when the track is saved.
+    track.format = ZRSubtitleFormat::fromExtensionOrMimeType(QStringLiteral("vtt"));
+    track.sortKey = rendition.isDefault ? 1 : 0;
+    return track;
+}
 
 ZRVideoQuality qualityOf(const ZRHLSPlaylist::Variant& variant)
 {
@@ -42,7 +67,31 @@ ZRDownloaderClass ZRHLSDownloader::downloaderClassDescription()
     return ZRDownloaderClass::of<ZRHLSDownloader>(&ZRHLSDownloader::isHLSURL, &ZRHLSDownloader::isHLSContentType, true);
 }
 
-void ZRHLSDownloader::registerKind() { ZRDownloaderRegistry::registerDownloaderClass(downloaderClassDescription()); }
+void ZRHLSDownloader::registerKind()
+{
+    ZRDownloaderRegistry::registerDownloaderClass(downloaderClassDescription());
+    ZRHLSSubtitleJoiner::registerWithSubtitleSaver();
+}
+
+std::optional<ZRHLSPlaylist::Rendition> ZRHLSDownloader::audioRendition(const QList<ZRHLSPlaylist::Rendition>& renditions, const QString& group)
+{
+    QList<ZRHLSPlaylist::Rendition> candidates;
+    for (const ZRHLSPlaylist::Rendition& rendition : renditions)
+        if (rendition.type == QLatin1String("AUDIO") && rendition.groupID == group && !group.isEmpty())
+            candidates.append(rendition);
+    if (candidates.isEmpty())
+        return std::nullopt;
+    const QString language = QLocale().name().section(u'_', 0, 0);
+    const auto inLanguage = std::find_if(candidates.cbegin(), candidates.cend(), [&](const ZRHLSPlaylist::Rendition& rendition) {
+        return !language.isEmpty() && rendition.language.section(u'-', 0, 0).compare(language, Qt::CaseInsensitive) == 0;
+    });
+    const auto byDefault = std::find_if(candidates.cbegin(), candidates.cend(), [](const ZRHLSPlaylist::Rendition& rendition) { return rendition.isDefault; });
+    const ZRHLSPlaylist::Rendition chosen = inLanguage != candidates.cend() ? *inLanguage : byDefault != candidates.cend() ? *byDefault : candidates.first();
+    // Without a link the rendition's audio is inside the variant itself.
+    if (chosen.uri.isEmpty())
+        return std::nullopt;
+    return chosen;
+}
 
 bool ZRHLSDownloader::isHLSURL(const QUrl& url)
 {
@@ -59,15 +108,11 @@ bool ZRHLSDownloader::isHLSContentType(const QString& contentType)
 }
 
 ZRHLSDownloader::ZRHLSDownloader(const QUrl& url, const ZRDownloadQualities& qualities, QObject* parent)
-    : ZRDownloader(url, qualities, parent)
+    : ZRStreamDownloader(url, qualities, parent)
 {
 }
 
 ZRHLSDownloader::~ZRHLSDownloader() { suspendTransfer(); }
-
-QString ZRHLSDownloader::fileNamePathExtension() const { return QStringLiteral("ts"); }
-
-bool ZRHLSDownloader::remuxesToMP4() const { return !(isLiveRecording() && ZREnginePreferences::usesTSForLiveStreams.get()); }
 
 bool ZRHLSDownloader::isLiveRecording() const { return selectedQuality() && selectedQuality()->isLive; }
 
@@ -95,9 +140,25 @@ void ZRHLSDownloader::playlistFetched(const QByteArray& body, const QUrl& finalU
         return;
     }
     ZRDownloadQualities found { {}, subtitleQualities() };
+    m_variantTracks.clear();
     if (playlist->isMaster) {
-        for (const ZRHLSPlaylist::Variant& variant : playlist->variants)
-            found.videoQualities.append(qualityOf(variant));
+        for (const ZRHLSPlaylist::Variant& variant : playlist->variants) {
+            const ZRVideoQuality quality = qualityOf(variant);
+            found.videoQualities.append(quality);
+            VariantTracks tracks;
+            if (const std::optional<ZRHLSPlaylist::Rendition> audio = audioRendition(playlist->renditions, variant.audioGroup))
+                tracks.audioURL = audio->uri;
+            tracks.hasVideo = namesCodec(variant.codecs, videoCodecs) || variant.height > 0;
+            tracks.hasAudio = namesCodec(variant.codecs, audioCodecs) || !tracks.audioURL.isEmpty();
+            m_variantTracks.insert(quality.url.toString(QUrl::FullyEncoded), tracks);
+        }
+        QSet<QUrl> seen;
+        for (const ZRHLSPlaylist::Rendition& rendition : playlist->renditions) {
+            if (rendition.type != QLatin1String("SUBTITLES") || rendition.uri.isEmpty() || seen.contains(rendition.uri))
+                continue;
+            seen.insert(rendition.uri);
+            found.subtitleQualities.append(subtitleOf(rendition));
+        }
     } else {
         ZRVideoQuality single;
         single.format = ZRVideoQuality::Format::HLS;
@@ -119,118 +180,48 @@ void ZRHLSDownloader::playlistFetched(const QByteArray& body, const QUrl& finalU
     preparationFinished();
 }
 
-void ZRHLSDownloader::beginTransfer()
+void ZRHLSDownloader::planTracks(const PlanCompletion& completion)
 {
-    if (!selectedQuality()) {
-        // Started without preparing (a saved queue, a page's rendition): read the playlist first.
-        finish(ZRError { ZRError::ErrorType::RetryableFailure, Localized("The stream has not been read yet.") });
-        return;
+    const VariantTracks tracks = m_variantTracks.value(selectedQuality()->url.toString(QUrl::FullyEncoded));
+    Plan plan;
+    ZRStreamDownload::Track main;
+    main.playlistURL = selectedQuality()->url;
+    main.kind = tracks.audioURL.isEmpty() ? ZRStreamDownload::TrackKind::Muxed : ZRStreamDownload::TrackKind::Video;
+    plan.tracks.append(main);
+    if (!tracks.audioURL.isEmpty()) {
+        ZRStreamDownload::Track audio;
+        audio.playlistURL = tracks.audioURL;
+        audio.kind = ZRStreamDownload::TrackKind::Audio;
+        plan.tracks.append(audio);
     }
-    if (const std::optional<ZRError> error = chooseTarget()) {
-        finish(error);
-        return;
-    }
-    ZRHLSSegmentDownloader::Options options;
-    options.maximumConcurrentSegments = qMax(1, ZREnginePreferences::maximumNumberOfConnectionsPerDownload.get());
-    options.stopDate = automaticStopDate();
-    options.resumeFrom = usableResumePoint();
-    if (refererURL())
-        options.headers.append({ QByteArray("Referer"), refererHeader(*this) });
-    m_segments = new ZRHLSSegmentDownloader(ZRNetworkAccess::manager(), this);
-    m_resumeURL = selectedQuality()->url;
-    m_resume = options.resumeFrom;
-    connect(m_segments, &ZRHLSSegmentDownloader::progress, this, [this](qint64 written, qint64 known, qint64 bytes) {
-        if (m_segments)
-            m_resume = m_segments->resumePoint();
-        const double fraction = isLiveRecording() || known <= 0 ? -1 : double(written) / double(known);
-        const QString text = isLiveRecording() ? Localized("Recording – %1").arg(ZRProgressText::byteCountText(bytes))
-                                               : ZRProgressText::byteCountText(bytes);
-        setProgress({ fraction, text }, { bytes, -1 });
-    });
-    connect(m_segments, &ZRHLSSegmentDownloader::finished, this, [this](const ZRHLSSegmentDownloader::Result& result) {
-        segmentsFinished(int(result.outcome), result.errorText, result.isProtected);
-    });
-    m_segments->start(selectedQuality()->url, partialFilePath(), options);
-}
-
-std::optional<ZRHLSSegmentDownloader::ResumePoint> ZRHLSDownloader::usableResumePoint() const
-{
-    // Only the same stream continues, and only while the file still holds what was recorded.
-    if (!m_resume || m_resumeURL != selectedQuality()->url || QFileInfo(partialFilePath()).size() < m_resume->bytesWritten)
-        return std::nullopt;
-    return m_resume;
-}
-
-void ZRHLSDownloader::segmentsFinished(int outcome, const QString& errorText, bool isProtected)
-{
-    if (m_segments)
-        m_segments->deleteLater();
-    m_segments = nullptr;
-    if (state() != State::Downloading)
-        return;
-    if (outcome == int(ZRHLSSegmentDownloader::Outcome::Failed)) {
-        if (!ZREnginePreferences::keepsFilesOfFailedDownloads.get())
-            discardPartialData();
-        finish(isProtected ? protectedError() : ZRError { ZRError::ErrorType::RetryableFailure, errorText });
-        return;
-    }
-    if (!QFile::rename(partialFilePath(), fileURL().toLocalFile())) {
-        finish(ZRError { ZRError::ErrorType::DestinationUnavailable, Localized("The file could not be moved to %1.").arg(fileURL().toLocalFile()) });
-        return;
-    }
-    m_resume.reset();
-    transferCompleted();
-}
-
-void ZRHLSDownloader::suspendTransfer()
-{
-    if (!m_segments)
-        return;
-    ZRHLSSegmentDownloader* segments = m_segments;
-    m_segments = nullptr;
-    segments->disconnect(this);
-    segments->stop();
-    m_resume = segments->resumePoint();
-    segments->deleteLater();
-}
-
-void ZRHLSDownloader::automaticStopDateChanged()
-{
-    if (m_segments)
-        m_segments->setStopDate(automaticStopDate());
-}
-
-bool ZRHLSDownloader::endRecording()
-{
-    if (!m_segments || !isLiveRecording())
-        return false;
-    ZRLog(QStringLiteral("Ending the recording of %1").arg(uuid()));
-    m_segments->stop();
-    return true;
+    plan.expected.video = tracks.hasVideo;
+    plan.expected.audio = tracks.hasAudio;
+    completion(plan, std::nullopt);
 }
 
 void ZRHLSDownloader::writeJson(QJsonObject& object) const
 {
+    ZRStreamDownloader::writeJson(object);
     object.insert(QStringLiteral("playlistRead"), m_playlistRead);
-    if (!m_resume)
-        return;
-    object.insert(QStringLiteral("resume"), QJsonObject {
-        { QStringLiteral("url"), m_resumeURL.toString(QUrl::FullyEncoded) },
-        { QStringLiteral("lastSequence"), m_resume->lastSequence },
-        { QStringLiteral("segments"), m_resume->segmentsWritten },
-        { QStringLiteral("bytes"), m_resume->bytesWritten },
-        { QStringLiteral("initSection"), m_resume->initSectionKey },
-    });
+    QJsonObject variants;
+    for (auto it = m_variantTracks.cbegin(); it != m_variantTracks.cend(); ++it)
+        variants.insert(it.key(), QJsonObject { { QStringLiteral("audio"), it->audioURL.toString(QUrl::FullyEncoded) },
+            { QStringLiteral("video"), it->hasVideo }, { QStringLiteral("hasAudio"), it->hasAudio } });
+    if (!variants.isEmpty())
+        object.insert(QStringLiteral("variants"), variants);
 }
 
 void ZRHLSDownloader::readJson(const QJsonObject& object)
 {
+    ZRStreamDownloader::readJson(object);
     m_playlistRead = object.value(QStringLiteral("playlistRead")).toBool();
-    const QJsonObject resume = object.value(QStringLiteral("resume")).toObject();
-    const qint64 bytes = resume.value(QStringLiteral("bytes")).toInteger(-1);
-    if (bytes <= 0)
-        return;
-    m_resumeURL = QUrl(resume.value(QStringLiteral("url")).toString(), QUrl::StrictMode);
-    m_resume = ZRHLSSegmentDownloader::ResumePoint { resume.value(QStringLiteral("lastSequence")).toInteger(-1),
-        resume.value(QStringLiteral("segments")).toInteger(), bytes, resume.value(QStringLiteral("initSection")).toString() };
+    const QJsonObject variants = object.value(QStringLiteral("variants")).toObject();
+    for (auto it = variants.constBegin(); it != variants.constEnd(); ++it) {
+        const QJsonObject variant = it->toObject();
+        VariantTracks tracks;
+        tracks.audioURL = QUrl(variant.value(QStringLiteral("audio")).toString(), QUrl::StrictMode);
+        tracks.hasVideo = variant.value(QStringLiteral("video")).toBool();
+        tracks.hasAudio = variant.value(QStringLiteral("hasAudio")).toBool();
+        m_variantTracks.insert(it.key(), tracks);
+    }
 }

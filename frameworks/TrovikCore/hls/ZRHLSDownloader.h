@@ -1,16 +1,14 @@
 #pragma once
 
-#include "TrovikCore/downloader/ZRDownloader.h"
-#include "TrovikCore/hls/ZRHLSSegmentDownloader.h"
-
-#include <QPointer>
+#include "TrovikCore/hls/ZRHLSPlaylist.h"
+#include "TrovikCore/hls/ZRStreamDownloader.h"
 
 // Downloads an HLS stream. Preparing reads the playlist: a master playlist's variants become
-// the qualities. The segments of the chosen one are joined into "<target>.part", which is then
-// remuxed to MP4 (live recordings stay transport streams when usesTSForLiveStreams is on). A
-// live stream is recorded until stopped or its stop date; stopping keeps what was recorded.
-// Pausing keeps the segments joined so far: resuming (also in a later session) appends the rest.
-class ZRHLSDownloader : public ZRDownloader {
+// the qualities (I-frame playlists never do), its subtitle renditions the subtitle tracks.
+// A variant whose audio is a rendition of its own gets that rendition (the user's language,
+// else the default, else the first) as a second track. A live stream is recorded until
+// stopped or its stop date; stopping keeps what was recorded.
+class ZRHLSDownloader : public ZRStreamDownloader {
     Q_OBJECT
 public:
     static inline const QString className = QStringLiteral("ZRHLSDownloader");
@@ -18,33 +16,33 @@ public:
     static void registerKind();
     static bool isHLSURL(const QUrl& url);
     static bool isHLSContentType(const QString& contentType);
+    // The audio rendition joined to a variant of `group`; none when the variant carries its own.
+    static std::optional<ZRHLSPlaylist::Rendition> audioRendition(const QList<ZRHLSPlaylist::Rendition>& renditions, const QString& group);
 
     ZRHLSDownloader(const QUrl& url, const ZRDownloadQualities& qualities, QObject* parent = nullptr);
     ~ZRHLSDownloader() override;
 
     QString downloaderClassName() const override { return className; }
-    QString fileNamePathExtension() const override;
-    bool remuxesToMP4() const override;
     bool needsPreparation() const override { return !m_playlistRead; }
 
 protected:
     void prepareDownload(const std::optional<ZRVideoQuality>& previousSelection) override;
-    void beginTransfer() override;
-    void suspendTransfer() override;
-    bool endRecording() override;
-    void automaticStopDateChanged() override;
+    void planTracks(const PlanCompletion& completion) override;
+    bool isLiveRecording() const override;
     void writeJson(QJsonObject& object) const override;
     void readJson(const QJsonObject& object) override;
 
 private:
-    void playlistFetched(const QByteArray& body, const QUrl& finalURL, const std::optional<ZRVideoQuality>& previousSelection);
-    void segmentsFinished(int outcome, const QString& errorText, bool isProtected);
-    bool isLiveRecording() const;
-    std::optional<ZRHLSSegmentDownloader::ResumePoint> usableResumePoint() const;
+    // What the master playlist says of one variant beyond its quality.
+    struct VariantTracks {
+        QUrl audioURL;
+        bool hasVideo = false;
+        bool hasAudio = false;
+        friend bool operator==(const VariantTracks&, const VariantTracks&) = default;
+    };
 
-    QPointer<ZRHLSSegmentDownloader> m_segments;
+    void playlistFetched(const QByteArray& body, const QUrl& finalURL, const std::optional<ZRVideoQuality>& previousSelection);
+
     bool m_playlistRead = false;
-    // What the partial file holds of the stream at m_resumeURL.
-    std::optional<ZRHLSSegmentDownloader::ResumePoint> m_resume;
-    QUrl m_resumeURL;
+    QHash<QString, VariantTracks> m_variantTracks;   // by the variant's link
 };

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QtEndian>
+#include <limits>
 
 namespace {
 
@@ -48,6 +49,9 @@ std::optional<ZRHLSPlaylist::ByteRange> byteRange(const QString& text, qint64 fo
             return std::nullopt;
     }
     if (!lengthOk || range.length <= 0)
+        return std::nullopt;
+    // The last byte, offset + length - 1, must be a number too.
+    if (range.offset >= 0 && range.length > std::numeric_limits<qint64>::max() - range.offset)
         return std::nullopt;
     return range;
 }
@@ -147,6 +151,9 @@ std::optional<ZRHLSPlaylist> ZRHLSPlaylist::parse(const QByteArray& text, const 
             variant.audioGroup = attributes.value(QStringLiteral("AUDIO"));
             variant.subtitlesGroup = attributes.value(QStringLiteral("SUBTITLES"));
             pendingVariant = variant;
+        } else if (tag == QLatin1String("#EXT-X-I-FRAME-STREAM-INF")) {
+            // Key frames only, for scrubbing: never a rendition to download.
+            playlist.isMaster = true;
         } else if (tag == QLatin1String("#EXT-X-MEDIA")) {
             playlist.isMaster = true;
             const QHash<QString, QString> attributes = attributeList(value);
@@ -178,6 +185,7 @@ std::optional<ZRHLSPlaylist> ZRHLSPlaylist::parse(const QByteArray& text, const 
         } else if (tag == QLatin1String("#EXT-X-BYTERANGE")) {
             // The offset of a range without one depends on the file, known only on the next line.
             next.byteRange = byteRange(value, -1);
+            playlist.hasBadByteRange = playlist.hasBadByteRange || !next.byteRange;
         } else if (tag == QLatin1String("#EXT-X-DISCONTINUITY")) {
             next.discontinuity = true;
         } else if (tag == QLatin1String("#EXT-X-KEY")) {
@@ -204,8 +212,10 @@ std::optional<ZRHLSPlaylist> ZRHLSPlaylist::parse(const QByteArray& text, const 
             const QHash<QString, QString> attributes = attributeList(value);
             Map map;
             map.uri = playlistURL.resolved(QUrl(attributes.value(QStringLiteral("URI"))));
-            if (attributes.contains(QStringLiteral("BYTERANGE")))
+            if (attributes.contains(QStringLiteral("BYTERANGE"))) {
                 map.byteRange = byteRange(attributes.value(QStringLiteral("BYTERANGE")), 0);
+                playlist.hasBadByteRange = playlist.hasBadByteRange || !map.byteRange;
+            }
             currentMap = map;
         }
     }
@@ -217,6 +227,11 @@ std::optional<ZRHLSPlaylist> ZRHLSPlaylist::parse(const QByteArray& text, const 
             continue;
         if (segment.byteRange->offset < 0)
             segment.byteRange->offset = ends.value(segment.uri, 0);
+        if (segment.byteRange->length > std::numeric_limits<qint64>::max() - segment.byteRange->offset) {
+            playlist.hasBadByteRange = true;
+            segment.byteRange.reset();
+            continue;
+        }
         ends.insert(segment.uri, segment.byteRange->offset + segment.byteRange->length);
     }
     return playlist;

@@ -76,6 +76,8 @@ public:
 
     // A key system other than plain AES-128 is named: the media cannot be saved.
     bool isProtected = false;
+    // A byte range is malformed or runs past the largest offset: the stream cannot be read right.
+    bool hasBadByteRange = false;
 
     bool isLive() const { return !isMaster && !hasEndList && playlistType != QLatin1String("VOD"); }
     double totalDuration() const;

@@ -11,13 +11,16 @@
 #include <QSet>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 class QNetworkAccessManager;
 class QNetworkReply;
 
-// Downloads the segments of an HLS media playlist, a few at a time, decrypts AES-128
-// segments and appends them in playlist order to one file. A live playlist is reloaded
-// every target duration and followed until stop(), the stop date or its end.
+// Downloads the segments of an HLS media playlist (or a list of segments given whole), a few
+// at a time, decrypts AES-128 segments and appends them in order to one file. Segments are
+// streamed to disk as they arrive, within a size limit; a server that stops sending is
+// given up on after the stall timeout, as for files. A live playlist is reloaded every
+// target duration and followed until stop(), the stop date or its end.
 class ZRHLSSegmentDownloader : public QObject {
     Q_OBJECT
 public:
@@ -36,6 +39,10 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers; // sent with every request
         // Continue the file from here; a file shorter than the point is started over.
         std::optional<ResumePoint> resumeFrom;
+        // The segments to fetch instead of reading a playlist; numbered by sequenceNumber.
+        std::optional<QList<ZRHLSPlaylist::Segment>> segments;
+        int stallTimeoutMs = 30000;
+        qint64 segmentSizeLimit = qint64(1) << 30;
     };
 
     enum class Outcome {
@@ -63,22 +70,33 @@ public:
     // Moves (or clears) the stop date of a running download.
     void setStopDate(const std::optional<QDateTime>& stopDate);
     ResumePoint resumePoint() const;
+    // How long the stream plays by its playlist (or the given segments); none while live.
+    std::optional<double> streamDuration() const;
 
 signals:
     void progress(qint64 segmentsWritten, qint64 segmentsKnown, qint64 bytesWritten);
     void finished(const ZRHLSSegmentDownloader::Result& result);
 
 private:
+    struct Body;
     using Completion = std::function<void(const std::optional<QByteArray>& data, const QString& error)>;
+    using BodyCompletion = std::function<void(const std::shared_ptr<Body>& body, const QString& error)>;
 
     void loadPlaylist();
     void playlistLoaded(const std::optional<QByteArray>& data, const QString& error);
+    // False when the download ended over one of them.
+    bool queueSegments(const QList<ZRHLSPlaylist::Segment>& segments);
     void scheduleReload(bool playlistChanged);
     void startSegments();
-    void segmentLoaded(qsizetype index, const QByteArray& data);
-    void segmentReady(qsizetype index, const QByteArray& data);
+    void segmentLoaded(qsizetype index, const std::shared_ptr<Body>& body);
+    void segmentReady(qsizetype index, const std::shared_ptr<Body>& body);
     void writeReadySegments();
+    bool writeBody(Body& body);
+    // Small resources (playlists, keys, initialisation sections) are read whole.
     void fetch(const QUrl& url, const std::optional<ZRHLSPlaylist::ByteRange>& range, int attemptsLeft, const Completion& completion);
+    // Segments are streamed, to disk once they grow.
+    void fetchBody(const QUrl& url, const std::optional<ZRHLSPlaylist::ByteRange>& range, qint64 sizeLimit, int attemptsLeft,
+        const BodyCompletion& completion);
     // Keys and initialisation sections: fetched once, shared by every segment naming them.
     void fetchShared(const QUrl& url, const std::optional<ZRHLSPlaylist::ByteRange>& range, const Completion& completion);
     void finish(Outcome outcome, const QString& errorText = {}, bool isProtected = false);
@@ -96,12 +114,16 @@ private:
     bool m_playlistEnded = false;
     bool m_isLive = false;
     double m_targetDuration = 0;
+    double m_streamDuration = 0;
+    bool m_wasLive = false;
     int m_playlistFailures = 0;
     qsizetype m_nextToStart = 0;
     qsizetype m_nextToWrite = 0;
     int m_activeSegments = 0;
-    QMap<qsizetype, QByteArray> m_ready;
+    QMap<qsizetype, std::shared_ptr<Body>> m_ready;
     QString m_writtenMapKey;
+    QString m_queuedMapKey;          // of the first segment queued
+    bool m_oneMapOnly = true;        // every queued segment names the same section
     qint64 m_bytesWritten = 0;
     qint64 m_segmentsBefore = 0;     // written by an earlier run into the same file
     qint64 m_lastWrittenSequence = -1;

@@ -14,6 +14,17 @@
 namespace {
 constexpr qint64 subtitleLimit = 8 * 1024 * 1024;
 
+struct RegisteredLoader {
+    std::function<bool(const ZRSubtitleQuality&)> accepts;
+    ZRSubtitleSaver::Loader loader;
+};
+
+QList<RegisteredLoader>& loaders()
+{
+    static QList<RegisteredLoader> registered;
+    return registered;
+}
+
 bool writeWhole(const QString& path, const QByteArray& data)
 {
     QSaveFile file(path);
@@ -40,6 +51,11 @@ QString ZRSubtitleSaver::besidePath(const QString& mediaPath, const ZRSubtitleQu
     return ZRFileNameBuilder::uniqueTargetPath(media.absolutePath(), name);
 }
 
+void ZRSubtitleSaver::registerLoader(std::function<bool(const ZRSubtitleQuality&)> accepts, Loader loader)
+{
+    loaders().append({ std::move(accepts), std::move(loader) });
+}
+
 void ZRSubtitleSaver::saveBeside(const QList<ZRSubtitleQuality>& tracks, const QString& mediaPath, const QByteArray& referer,
     bool keepOriginalFormat)
 {
@@ -63,7 +79,7 @@ void ZRSubtitleSaver::next()
         return;
     }
     const Job job = m_jobs.first();
-    ZRResourceFetch::fetch(m_network, job.track.url, m_referer, this, [this, job](const ZRResourceFetchResult& result) {
+    const auto completion = [this, job](const ZRResourceFetchResult& result) {
         if (result.ok) {
             fetched(job, result.body);
             return;
@@ -71,7 +87,14 @@ void ZRSubtitleSaver::next()
         m_result.errors.append(Localized("The subtitles \"%1\" could not be downloaded: %2").arg(job.track.displayTitle(), result.errorMessage));
         m_jobs.removeFirst();
         next();
-    }, subtitleLimit);
+    };
+    for (const RegisteredLoader& registered : std::as_const(loaders())) {
+        if (registered.accepts(job.track)) {
+            registered.loader(m_network, job.track, m_referer, this, completion);
+            return;
+        }
+    }
+    ZRResourceFetch::fetch(m_network, job.track.url, m_referer, this, completion, subtitleLimit);
 }
 
 void ZRSubtitleSaver::fetched(const Job& job, const QByteArray& body)

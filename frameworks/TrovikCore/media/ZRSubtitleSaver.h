@@ -6,6 +6,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
+
+struct ZRResourceFetchResult;
 
 class QNetworkAccessManager;
 
@@ -27,6 +30,12 @@ public:
     void saveTo(const ZRSubtitleQuality& track, const QString& filePath, const QByteArray& referer);
 
     static QString besidePath(const QString& mediaPath, const ZRSubtitleQuality& track, bool keepOriginalFormat);
+
+    // A track whose file comes in pieces (a streaming playlist of segments) is fetched by the
+    // loader that accepts it, which hands back the whole track as one body.
+    using Loader = std::function<void(QNetworkAccessManager* network, const ZRSubtitleQuality& track, const QByteArray& referer,
+        const QObject* context, std::function<void(const ZRResourceFetchResult&)> completion)>;
+    static void registerLoader(std::function<bool(const ZRSubtitleQuality&)> accepts, Loader loader);
 
 Q_SIGNALS:
     void finished(const ZRSubtitleSaver::Result& result);

@@ -76,6 +76,9 @@ ZRPageDownloader::~ZRPageDownloader() = default;
 
 QString ZRPageDownloader::fileNamePathExtension() const
 {
+    // Once the file is there, what the inner download wrote.
+    if (m_inner && m_inner->state() == State::Finished && !m_inner->error())
+        return m_inner->fileNamePathExtension();
     if (selectedQuality() && (selectedQuality()->format == ZRVideoQuality::Format::HLS || selectedQuality()->format == ZRVideoQuality::Format::DASH))
         return QStringLiteral("mp4");
     return ZRDownloader::fileNamePathExtension();

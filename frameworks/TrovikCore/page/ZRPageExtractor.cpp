@@ -35,6 +35,41 @@ int leadingNumber(const QString& text)
 
 QString urlKey(const QUrl& url) { return url.adjusted(QUrl::RemoveFragment).toString(QUrl::FullyEncoded); }
 
+// Players that load media late leave "src" empty and keep the address in one of these.
+QString mediaLink(const Tag& tag)
+{
+    for (const char* attribute : { "src", "data-src", "data-video-src", "data-lazy-src", "data-original", "data-source", "data-url" }) {
+        const QString value = tag.attribute(QLatin1String(attribute)).trimmed();
+        if (!value.isEmpty())
+            return value;
+    }
+    return {};
+}
+
+// How much a mention says about its rendition; the richer one is kept when a link repeats.
+int richness(const ZRPageMedia::Source& source)
+{
+    return (source.height > 0 ? 2 : 0) + (source.width > 0 ? 1 : 0) + (source.mimeType.isEmpty() ? 0 : 1);
+}
+
+// The richer mention, with what it lacks taken from the other.
+ZRPageMedia::Source merged(const ZRPageMedia::Source& known, const ZRPageMedia::Source& other)
+{
+    const bool otherIsRicher = richness(other) > richness(known);
+    ZRPageMedia::Source result = otherIsRicher ? other : known;
+    const ZRPageMedia::Source& rest = otherIsRicher ? known : other;
+    if (result.mimeType.isEmpty())
+        result.mimeType = rest.mimeType;
+    if (result.width == 0)
+        result.width = rest.width;
+    if (result.height == 0)
+        result.height = rest.height;
+    if (result.label.isEmpty())
+        result.label = rest.label;
+    result.kind = known.kind;
+    return result;
+}
+
 class Collector {
 public:
     explicit Collector(const QUrl& pageURL) : m_base(pageURL) {}
@@ -93,7 +128,7 @@ private:
         } else if (name == QLatin1String("video") || name == QLatin1String("audio")) {
             startElement(tag);
         } else if (name == QLatin1String("source") && m_element) {
-            addElementSource(tag.attribute(QStringLiteral("src")), tag);
+            addElementSource(mediaLink(tag), tag);
         } else if (name == QLatin1String("track") && m_element) {
             addTrack(tag);
         } else if (name == QLatin1String("meta")) {
@@ -112,9 +147,12 @@ private:
         m_element = ZRPageMedia::Item();
         m_elementIsAudio = tag.name == QLatin1String("audio");
         m_element->title = tag.attribute(QStringLiteral("title")).simplified();
-        if (const std::optional<QUrl> poster = resolve(tag.attribute(QStringLiteral("poster"))))
-            m_element->imageURL = *poster;
-        addElementSource(tag.attribute(QStringLiteral("src")), tag);
+        QString poster = tag.attribute(QStringLiteral("poster"));
+        if (poster.trimmed().isEmpty())
+            poster = tag.attribute(QStringLiteral("data-poster"));
+        if (const std::optional<QUrl> image = resolve(poster))
+            m_element->imageURL = *image;
+        addElementSource(mediaLink(tag), tag);
     }
 
     void addElementSource(const QString& link, const Tag& tag)
@@ -148,7 +186,7 @@ private:
             kind = QStringLiteral("subtitles");
         if (kind != QLatin1String("subtitles") && kind != QLatin1String("captions"))
             return;
-        const std::optional<QUrl> url = resolve(tag.attribute(QStringLiteral("src")));
+        const std::optional<QUrl> url = resolve(mediaLink(tag));
         if (!url)
             return;
         ZRPageMedia::SubtitleTrack track;
@@ -288,10 +326,12 @@ private:
                 continue;
             }
             if (known->first == m_page.items.size()) {
-                continue; // named twice within this item
+                // Named twice within this item ("AUTO" and "240p" for one file).
+                fresh[known->second] = merged(fresh.at(known->second), source);
+                continue;
             }
             ZRPageMedia::Item& owner = m_page.items[known->first];
-            fillIn(owner.sources[known->second], source);
+            owner.sources[known->second] = merged(owner.sources.at(known->second), source);
             if (owner.title.isEmpty())
                 owner.title = item.title;
             if (owner.imageURL.isEmpty())
@@ -303,18 +343,6 @@ private:
             return;
         item.sources = fresh;
         m_page.items.append(item);
-    }
-
-    static void fillIn(ZRPageMedia::Source& known, const ZRPageMedia::Source& other)
-    {
-        if (known.mimeType.isEmpty())
-            known.mimeType = other.mimeType;
-        if (known.width == 0)
-            known.width = other.width;
-        if (known.height == 0)
-            known.height = other.height;
-        if (known.label.isEmpty())
-            known.label = other.label;
     }
 
     QUrl m_base;

@@ -13,8 +13,9 @@
 // Grouping: the sources of one <video>/<audio> element are renditions of one item; all
 // Open Graph video and audio tags together describe one item; every JSON-LD object and
 // every media link is an item of its own. A link named twice is kept where it first
-// appears (elements, then Open Graph, then JSON-LD, then links); the later mention only
-// fills in what the first one left unknown.
+// appears (elements, then Open Graph, then JSON-LD, then links), with the metadata of the
+// mention that says most about it (a labelled height over none) and the rest filled in.
+// Lazy players' "data-src" and similar attributes stand in for an empty "src".
 class ZRPageExtractor {
 public:
     static ZRPageMedia extract(const QByteArray& html, const QUrl& pageURL);

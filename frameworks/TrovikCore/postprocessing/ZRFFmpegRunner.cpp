@@ -18,6 +18,17 @@ ZRFFmpegRunner::ZRFFmpegRunner(QObject* parent)
         m_timedOut = true;
         m_process.kill();
     });
+    m_stallTimer.setSingleShot(true);
+    connect(&m_stallTimer, &QTimer::timeout, this, [this] {
+        m_stalled = true;
+        m_process.kill();
+    });
+    connect(&m_process, &QProcess::bytesWritten, this, [this] {
+        // Everything fed was taken: the process now waits for us, which is no stall of its own.
+        if (m_process.bytesToWrite() == 0 && !m_inputClosed)
+            m_stallTimer.stop();
+        emit inputTaken();
+    });
     connect(&m_process, &QProcess::readyReadStandardOutput, this, &ZRFFmpegRunner::readOutput);
     connect(&m_process, &QProcess::readyReadStandardError, this, &ZRFFmpegRunner::readErrors);
     connect(&m_process, &QProcess::finished, this, &ZRFFmpegRunner::processFinished);
@@ -44,15 +55,20 @@ void ZRFFmpegRunner::start(const QString& program, const QStringList& arguments,
     m_ended = false;
     m_cancelled = false;
     m_timedOut = false;
+    m_stalled = false;
+    m_inputClosed = false;
     m_output.clear();
     m_pendingLine.clear();
     m_errorTail.clear();
     m_programName = QFileInfo(program).fileName();
     m_process.setProgram(program);
     m_process.setArguments(arguments);
-    m_process.setStandardInputFile(QProcess::nullDevice());
+    if (!m_feedsInput)
+        m_process.setStandardInputFile(QProcess::nullDevice());
     if (timeoutMs > 0)
         m_timeout.start(timeoutMs);
+    if (m_stallTimeoutMs > 0)
+        m_stallTimer.start(m_stallTimeoutMs);
     m_process.start();
 }
 
@@ -64,9 +80,30 @@ void ZRFFmpegRunner::cancel()
     m_process.kill();
 }
 
+void ZRFFmpegRunner::writeInput(const QByteArray& data)
+{
+    if (m_ended || !m_feedsInput || m_inputClosed)
+        return;
+    m_process.write(data);
+    if (m_stallTimeoutMs > 0)
+        m_stallTimer.start(m_stallTimeoutMs);
+}
+
+void ZRFFmpegRunner::closeInput()
+{
+    if (m_ended || !m_feedsInput || m_inputClosed)
+        return;
+    m_inputClosed = true;
+    m_process.closeWriteChannel();
+    if (m_stallTimeoutMs > 0)
+        m_stallTimer.start(m_stallTimeoutMs);
+}
+
 void ZRFFmpegRunner::readOutput()
 {
     const QByteArray chunk = m_process.readAllStandardOutput();
+    if (!chunk.isEmpty() && m_stallTimeoutMs > 0 && !m_ended)
+        m_stallTimer.start(m_stallTimeoutMs);
     if (m_output.size() < maximumOutput)
         m_output += chunk.left(maximumOutput - m_output.size());
     m_pendingLine += chunk;
@@ -100,12 +137,14 @@ void ZRFFmpegRunner::processFinished(int exitCode, QProcess::ExitStatus status)
     Result result;
     result.exitCode = exitCode;
     result.cancelled = m_cancelled;
-    result.timedOut = m_timedOut;
-    result.succeeded = !m_cancelled && !m_timedOut && status == QProcess::NormalExit && exitCode == 0;
+    result.timedOut = m_timedOut || m_stalled;
+    result.succeeded = !m_cancelled && !result.timedOut && status == QProcess::NormalExit && exitCode == 0;
     if (m_cancelled)
         result.errorText = Localized("Cancelled.");
     else if (m_timedOut)
         result.errorText = Localized("%1 took too long and was stopped.").arg(m_programName);
+    else if (m_stalled)
+        result.errorText = Localized("%1 made no progress and was stopped.").arg(m_programName);
     else if (!result.succeeded) {
         const QString summary = errorSummary(m_errorTail);
         result.errorText = summary.isEmpty()
@@ -128,6 +167,7 @@ void ZRFFmpegRunner::end(Result result)
         return;
     m_ended = true;
     m_timeout.stop();
+    m_stallTimer.stop();
     result.standardOutput = m_output;
     emit finished(result);
 }

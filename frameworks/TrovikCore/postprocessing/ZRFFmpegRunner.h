@@ -6,7 +6,8 @@
 #include <QTimer>
 
 // Runs one ffmpeg or ffprobe process with an argument list (never through a shell),
-// reads "-progress pipe:1" reports and ends it on a time limit or on cancel().
+// reads "-progress pipe:1" reports and ends it on a time limit, when it stops making
+// progress, or on cancel(). Its standard input is empty unless the caller feeds it.
 class ZRFFmpegRunner : public QObject {
     Q_OBJECT
 public:
@@ -27,11 +28,24 @@ public:
     void cancel();
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
 
+    // A run that reports nothing (no progress, no output) for this long is ended; 0: never.
+    // While fed input waits for the caller, the process is not counted as stalled.
+    static constexpr int defaultStallTimeoutMs = 120000;
+    void setStallTimeout(int milliseconds) { m_stallTimeoutMs = milliseconds; }
+    // Before start(): standard input is fed through writeInput() instead of being empty.
+    void setFeedsInput(bool feeds) { m_feedsInput = feeds; }
+    void writeInput(const QByteArray& data);
+    // Bytes written but not yet taken by the process.
+    qint64 pendingInput() const { return m_process.bytesToWrite(); }
+    void closeInput();
+
     // The last lines ffmpeg printed on standard error, which name what went wrong.
     static QString errorSummary(const QByteArray& standardError);
 
 signals:
     void progress(double processedSeconds);
+    // The process took some of its input.
+    void inputTaken();
     void finished(const ZRFFmpegRunner::Result& result);
 
 private:
@@ -43,6 +57,11 @@ private:
 
     QProcess m_process;
     QTimer m_timeout;
+    QTimer m_stallTimer;
+    int m_stallTimeoutMs = defaultStallTimeoutMs;
+    bool m_feedsInput = false;
+    bool m_stalled = false;
+    bool m_inputClosed = false;
     QString m_programName;
     QByteArray m_output;
     QByteArray m_pendingLine;

@@ -156,37 +156,59 @@ TEST_F(PipelineDASHTest, AProtectedManifestEndsWithError17BeforeFFmpegRuns)
     EXPECT_TRUE(filesInFolder().isEmpty());
 }
 
-TEST_F(PipelineDASHTest, PausingAndStoppingEndFFmpegAndLeaveNoHalfWrittenFile)
+TEST_F(PipelineDASHTest, APausedDownloadResumesWithoutFetchingASegmentTwiceAndStoppingLeavesNoHalfFile)
 {
-    // ffmpeg reads about five seconds before it starts writing.
-    makeStream(QStringLiteral("slow"), 10, 13);
+    const QString directory = makeStream(QStringLiteral("slow"), 4);
+    // From the fifth segment on the server holds its answers, so pausing finds them under way.
+    const auto holdFrom = [&](int first, int delayMs) {
+        for (int chunk = first; chunk <= 8; ++chunk) {
+            const QString file = QStringLiteral("chunk-stream0-%1.m4s").arg(chunk, 5, 10, QLatin1Char('0'));
+            LoopbackHttpServer::Route route;
+            route.filePath = directory + u'/' + file;
+            route.delayMs = delayMs;
+            server.setRoute(QStringLiteral("/slow/") + file, route);
+        }
+    };
+    holdFrom(5, 3000);
     ZRDASHDownloader downloader(server.url(QStringLiteral("/slow/m.mpd")), ZRDownloadQualities::empty());
     downloader.prepare();
     ASSERT_TRUE(QTest::qWaitFor([&] { return downloader.state() == State::WaitingToStart; }, 10000));
-    const auto fetchingChunk = [&] { return server.requests(QStringLiteral("/slow/chunk-stream0-00013.m4s")).size(); };
+    const auto requestsOf = [&](int chunk) {
+        return server.requests(QStringLiteral("/slow/chunk-stream0-%1.m4s").arg(chunk, 5, 10, QLatin1Char('0'))).size();
+    };
 
     downloader.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fetchingChunk() == 1; }, 10000));
-    // ffmpeg is half way: its output exists, the target does not.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(downloader.partialFilePath()); }, 5000));
-    EXPECT_FALSE(QFile::exists(downloader.fileURL().toLocalFile()));
-    EXPECT_EQ(runningFFmpegChildren(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsOf(5) == 1; }, 10000));
+    QTest::qWait(300);
     downloader.pause();
     EXPECT_EQ(downloader.state(), State::Paused);
     EXPECT_EQ(runningFFmpegChildren(), 0);
-    EXPECT_TRUE(filesInFolder().isEmpty());
+    // The segments fetched so far stay; nothing is joined yet.
+    EXPECT_TRUE(QFile::exists(downloader.partialFilePath()));
+    EXPECT_FALSE(QFile::exists(downloader.fileURL().toLocalFile()));
 
+    holdFrom(5, 0);
     downloader.resume();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fetchingChunk() == 2; }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(downloader.partialFilePath()); }, 5000));
-    EXPECT_EQ(runningFFmpegChildren(), 1);
-    downloader.stop();
-    ASSERT_EQ(downloader.state(), State::Finished);
-    ASSERT_TRUE(downloader.error().has_value());
-    EXPECT_EQ(downloader.error()->type, ZRError::ErrorType::Cancelled);
-    EXPECT_EQ(runningFFmpegChildren(), 0);
-    QTest::qWait(300);
-    EXPECT_TRUE(filesInFolder().isEmpty());
+    ASSERT_TRUE(finishes(downloader));
+    ASSERT_FALSE(downloader.error().has_value()) << downloader.error()->message.toStdString();
+    for (int chunk = 1; chunk <= 4; ++chunk)
+        EXPECT_EQ(requestsOf(chunk), 1) << chunk;
+    EXPECT_EQ(server.requests(QStringLiteral("/slow/init-stream0.m4s")).size(), 1);
+    EXPECT_EQ(filesInFolder(), QStringList { "m.mp4" });
+
+    // Stopped while fetching: the partial segments go unless failed files are kept.
+    holdFrom(1, 3000);
+    ZRDASHDownloader stopped(server.url(QStringLiteral("/slow/m.mpd")), ZRDownloadQualities::empty());
+    stopped.prepare();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stopped.state() == State::WaitingToStart; }, 10000));
+    stopped.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsOf(1) == 2; }, 10000));
+    stopped.stop();
+    ASSERT_EQ(stopped.state(), State::Finished);
+    EXPECT_EQ(stopped.error()->type, ZRError::ErrorType::Cancelled);
+    stopped.discardPartialData();
+    QTest::qWait(100);
+    EXPECT_EQ(filesInFolder(), QStringList { "m.mp4" });
 }
 
 TEST(PipelineDASH, OnlyWebManifestsAreTakenAndTheirFactsRead)

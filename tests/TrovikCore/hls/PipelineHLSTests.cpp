@@ -59,9 +59,11 @@ TEST_F(PipelineHLSTest, AMasterPlaylistOffersItsVariantsAndTheChosenOneBecomesAn
     downloader->start();
     ASSERT_TRUE(finishes(*downloader));
     ASSERT_FALSE(downloader->error().has_value()) << downloader->error()->message.toStdString();
-    EXPECT_TRUE(downloader->fileURL().toLocalFile().endsWith(QLatin1String(".mp4")));
+    EXPECT_TRUE(downloader->fileURL().toLocalFile().endsWith(QLatin1String(".mp4"))) << downloader->fileURL().toLocalFile().toStdString();
+    EXPECT_EQ(downloader->fileNamePathExtension(), QStringLiteral("mp4"));
     EXPECT_EQ(codecsOf(tools, downloader->fileURL().toLocalFile()), (QStringList { "h264", "aac" }));
-    EXPECT_TRUE(states->contains(State::Postprocessing));
+    // Joined while downloading: no conversion pass after the last segment.
+    EXPECT_FALSE(states->contains(State::Postprocessing));
     EXPECT_TRUE(server.requests(QStringLiteral("/large/seg0.ts")).isEmpty());
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), 1);
 }

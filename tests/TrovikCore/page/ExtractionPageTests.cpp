@@ -114,6 +114,23 @@ TEST(ExtractionPage, SourcesOfOneElementAreQualitiesOtherMediaAreItems)
     EXPECT_EQ(clip.sources.at(1).height, 480);
 }
 
+TEST(ExtractionPage, LazyAddressesAndRepeatedSourcesKeepTheRichestMention)
+{
+    const ZRPageMedia media = extractFixture(QStringLiteral("lazy-players.html"), "https://lazy.example/watch");
+
+    ASSERT_EQ(allSourceURLs(media), (QList<QStringList> {
+        { "https://lazy.example/media/first-720.mp4" },
+        { "https://cdn.example.net/second.mp4" },
+        { "https://lazy.example/media/third.mp4", "https://lazy.example/media/third-144.mp4" } }));
+    EXPECT_EQ(media.items.at(0).imageURL, QUrl("https://lazy.example/img/first.jpg"));
+    EXPECT_EQ(media.items.at(0).sources.at(0).height, 720);
+    // The labelled entry wins over the automatic one for the same file.
+    const ZRPageMedia::Source& third = media.items.at(2).sources.at(0);
+    EXPECT_EQ(third.height, 240);
+    EXPECT_EQ(third.label, QStringLiteral("240p"));
+    EXPECT_EQ(third.mimeType, QStringLiteral("video/mp4"));
+}
+
 TEST(ExtractionPage, PageWithoutMediaGivesOnlyItsTitle)
 {
     const ZRPageMedia media = extractFixture(QStringLiteral("no-media.html"), "https://www.example.com/");

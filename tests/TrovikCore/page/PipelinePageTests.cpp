@@ -126,6 +126,25 @@ TEST_F(PipelinePageTest, TwoRenditionsAreQualitiesAndTheSettingChooses)
     }
 }
 
+TEST_F(PipelinePageTest, ALazyPlayerAndARepeatedSourceLeadToTheBestFile)
+{
+    ZREnginePreferences::automaticallyStartsDownloads.set(true);
+    ZREnginePreferences::postprocessingPreference.set(ZRPostprocessingPreference::None);
+    ZREnginePreferences::qualitySelectionPreference.set(ZRQualitySelectionPreference::Best);
+    server.serveBytes(QStringLiteral("/clip.mp4"), QByteArray(3000, 'b'), "video/mp4");
+    server.serveBytes(QStringLiteral("/clip-144.mp4"), QByteArray(1000, 's'), "video/mp4");
+    const QList<ZRDownloader*> downloads = processPage("<title>Lazy</title><video src=\"\">"
+                                                       "<source src=\"\" data-src=\"/clip.mp4\" label=\"AUTO\" res=\"0\">"
+                                                       "<source data-src=\"/clip-144.mp4\" label=\"144p\" res=\"144\">"
+                                                       "<source src=\"/clip.mp4\" label=\"240p\" res=\"240\"></video>");
+    ASSERT_EQ(downloads.size(), 1);
+    ZRDownloader* page = downloads.first();
+    ASSERT_TRUE(finishes(*page));
+    ASSERT_FALSE(page->error().has_value()) << page->error()->message.toStdString();
+    EXPECT_EQ(page->qualities().size(), 2);
+    EXPECT_EQ(contents(page->fileURL().toLocalFile()), QByteArray(3000, 'b'));
+}
+
 TEST_F(PipelinePageTest, DistinctItemsBecomeAPlaylistInPageOrder)
 {
     ZREnginePreferences::automaticallyStartsDownloads.set(false);

@@ -1,0 +1,363 @@
+#include "TrovikCore/hls/ZRStreamDownload.h"
+
+#include "TrovikCore/postprocessing/ZRFFmpegRunner.h"
+#include "TrovikCore/postprocessing/ZRMediaProbe.h"
+#include "ZRCore/ZRLocalization.h"
+#include "ZRCore/ZRLog.h"
+
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QSaveFile>
+
+namespace {
+
+constexpr qint64 pipeChunk = 1024 * 1024;
+// ffmpeg is kept this far ahead at most, so a slow ffmpeg never makes us hold much.
+constexpr qint64 pipeBacklog = 4 * 1024 * 1024;
+
+QString fileArgument(const QString& path) { return QStringLiteral("file:") + QFileInfo(path).absoluteFilePath(); }
+
+QStringList commonArguments()
+{
+    return { QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-nostats"),
+        QStringLiteral("-progress"), QStringLiteral("pipe:1") };
+}
+
+QStringList outputArguments(const QString& outputPath)
+{
+    return { QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("mp4"), QStringLiteral("-y"),
+        fileArgument(outputPath) };
+}
+
+// The streams a track gives the output; a muxed track may lack either.
+QStringList mapsOf(ZRStreamDownload::TrackKind kind, int input)
+{
+    const QString video = QStringLiteral("%1:v:0").arg(input);
+    const QString audio = QStringLiteral("%1:a:0").arg(input);
+    switch (kind) {
+    case ZRStreamDownload::TrackKind::Video:
+        return { QStringLiteral("-map"), video };
+    case ZRStreamDownload::TrackKind::Audio:
+        return { QStringLiteral("-map"), audio };
+    case ZRStreamDownload::TrackKind::Muxed:
+        break;
+    }
+    return { QStringLiteral("-map"), video + u'?', QStringLiteral("-map"), audio + u'?' };
+}
+
+// A line of ffmpeg's concat list; the quote is the one character its quoting needs escaped.
+QByteArray concatLine(const QString& path)
+{
+    QString quoted = QFileInfo(path).absoluteFilePath();
+    quoted.replace(u'\'', QLatin1String("'\\''"));
+    return QStringLiteral("file '%1'\n").arg(quoted).toUtf8();
+}
+
+} // namespace
+
+ZRStreamDownload::ZRStreamDownload(QNetworkAccessManager* network, QObject* parent)
+    : QObject(parent)
+    , m_network(network)
+{
+}
+
+ZRStreamDownload::~ZRStreamDownload()
+{
+    if (!m_ended) {
+        m_ended = true;
+        stopEverything();
+        QFile::remove(m_request.outputPath);
+    }
+    removeJoinFiles();
+}
+
+void ZRStreamDownload::start(const Request& request)
+{
+    m_request = request;
+    if (m_request.tracks.isEmpty()) {
+        end(Outcome::Failed, Localized("The stream has nothing to download."));
+        return;
+    }
+    if (m_request.tracks.size() > 1 && (!m_request.joinsWithFFmpeg || !m_request.tools)) {
+        end(Outcome::Failed, ZRFFmpegLocator::notFoundMessage());
+        return;
+    }
+    m_tracks.resize(m_request.tracks.size());
+    // One track is joined while it arrives; ffmpeg is there before the first segment.
+    if (m_request.tracks.size() == 1 && m_request.joinsWithFFmpeg && m_request.tools)
+        startPipe();
+    for (qsizetype index = 0; index < m_request.tracks.size(); ++index) {
+        const Track& track = m_request.tracks.at(index);
+        auto* segments = new ZRHLSSegmentDownloader(m_network, this);
+        m_tracks[index].segments = segments;
+        connect(segments, &ZRHLSSegmentDownloader::progress, this, [this, index](qint64 written, qint64 known, qint64) {
+            Running& running = m_tracks[index];
+            running.written = written;
+            running.known = known;
+            if (running.segments)
+                running.resume = running.segments->resumePoint();
+            qint64 allWritten = 0, allKnown = 0, bytes = 0;
+            for (const Running& each : std::as_const(m_tracks)) {
+                allWritten += each.written;
+                allKnown += each.known;
+                bytes += each.resume.bytesWritten;
+            }
+            emit progress(allWritten, allKnown, bytes);
+            if (m_piping)
+                feedPipe();
+        });
+        connect(segments, &ZRHLSSegmentDownloader::finished, this,
+            [this, index](const ZRHLSSegmentDownloader::Result& result) { trackFinished(int(index), result); });
+        ZRHLSSegmentDownloader::Options options = m_request.segmentOptions;
+        options.resumeFrom = track.resumeFrom;
+        options.segments = track.segments;
+        if (track.resumeFrom)
+            m_tracks[index].resume = *track.resumeFrom;
+        segments->start(track.playlistURL, track.partialPath, options);
+        if (m_ended)
+            return;
+    }
+}
+
+void ZRStreamDownload::stop()
+{
+    m_stopped = true;
+    for (const Running& running : std::as_const(m_tracks))
+        if (running.segments)
+            running.segments->stop();
+}
+
+void ZRStreamDownload::setStopDate(const std::optional<QDateTime>& stopDate)
+{
+    for (const Running& running : std::as_const(m_tracks))
+        if (running.segments)
+            running.segments->setStopDate(stopDate);
+}
+
+QList<ZRHLSSegmentDownloader::ResumePoint> ZRStreamDownload::resumePoints() const
+{
+    QList<ZRHLSSegmentDownloader::ResumePoint> points;
+    for (const Running& running : m_tracks)
+        points.append(running.segments ? running.segments->resumePoint() : running.resume);
+    return points;
+}
+
+void ZRStreamDownload::trackFinished(int index, const ZRHLSSegmentDownloader::Result& result)
+{
+    Running& running = m_tracks[index];
+    if (running.segments) {
+        running.resume = running.segments->resumePoint();
+        running.duration = running.segments->streamDuration();
+        running.segments->deleteLater();
+    }
+    running.segments = nullptr;
+    running.done = true;
+    if (m_ended)
+        return;
+    if (result.outcome == ZRHLSSegmentDownloader::Outcome::Failed) {
+        end(Outcome::Failed, result.errorText, result.isProtected);
+        return;
+    }
+    if (result.outcome == ZRHLSSegmentDownloader::Outcome::Stopped) {
+        // One track of a recording ended: the others end at the same point.
+        m_stopped = true;
+        stop();
+    }
+    if (!std::all_of(m_tracks.cbegin(), m_tracks.cend(), [](const Running& each) { return each.done; }))
+        return;
+    if (m_piping) {
+        feedPipe();
+        return;
+    }
+    if (!m_request.joinsWithFFmpeg) {
+        // The segments are the file: it is moved into place and checked like a joined one.
+        QFile::remove(m_request.outputPath);
+        if (!QFile::rename(m_request.tracks.first().partialPath, m_request.outputPath)) {
+            end(Outcome::Failed, Localized("The file could not be moved to %1.").arg(m_request.outputPath));
+            return;
+        }
+        check();
+        return;
+    }
+    startJoin();
+}
+
+void ZRStreamDownload::startPipe()
+{
+    m_piping = true;
+    m_pipeSource.setFileName(m_request.tracks.first().partialPath);
+    m_ffmpeg = new ZRFFmpegRunner(this);
+    m_ffmpeg->setFeedsInput(true);
+    connect(m_ffmpeg, &ZRFFmpegRunner::inputTaken, this, &ZRStreamDownload::feedPipe);
+    connect(m_ffmpeg, &ZRFFmpegRunner::finished, this,
+        [this](const ZRFFmpegRunner::Result& result) { ffmpegFinished(result.succeeded, result.errorText); });
+    QStringList arguments = commonArguments();
+    arguments << QStringLiteral("-i") << QStringLiteral("pipe:0") << mapsOf(m_request.tracks.first().kind, 0)
+              << outputArguments(m_request.outputPath);
+    m_ffmpeg->start(m_request.tools->ffmpeg, arguments);
+}
+
+void ZRStreamDownload::feedPipe()
+{
+    if (!m_ffmpeg || m_ended)
+        return;
+    if (!m_pipeSource.isOpen() && !m_pipeSource.open(QIODevice::ReadOnly))
+        return; // not created yet; the first segment's progress feeds again
+    // The segment file holds the segments written so far (earlier runs' included).
+    const qint64 available = m_tracks.first().resume.bytesWritten;
+    while (m_fed < available && m_ffmpeg->pendingInput() < pipeBacklog) {
+        if (!m_pipeSource.seek(m_fed))
+            break;
+        const QByteArray chunk = m_pipeSource.read(qMin(pipeChunk, available - m_fed));
+        if (chunk.isEmpty())
+            break;
+        m_ffmpeg->writeInput(chunk);
+        m_fed += chunk.size();
+    }
+    if (m_tracks.first().done && m_fed >= available)
+        m_ffmpeg->closeInput();
+}
+
+void ZRStreamDownload::startJoin()
+{
+    const QStringList arguments = joinArguments();
+    if (arguments.isEmpty())
+        return;
+    m_ffmpeg = new ZRFFmpegRunner(this);
+    connect(m_ffmpeg, &ZRFFmpegRunner::finished, this,
+        [this](const ZRFFmpegRunner::Result& result) { ffmpegFinished(result.succeeded, result.errorText); });
+    m_ffmpeg->start(m_request.tools->ffmpeg, arguments);
+}
+
+QStringList ZRStreamDownload::joinArguments()
+{
+    // One input per kind; a kind in several parts is read through a concat list.
+    QList<TrackKind> kinds;
+    QHash<int, QStringList> partsOfKind;
+    QList<Track> ordered = m_request.tracks;
+    std::stable_sort(ordered.begin(), ordered.end(), [](const Track& a, const Track& b) { return a.part < b.part; });
+    for (const Track& track : std::as_const(ordered)) {
+        if (!kinds.contains(track.kind))
+            kinds.append(track.kind);
+        partsOfKind[int(track.kind)].append(track.partialPath);
+    }
+    QStringList arguments = commonArguments();
+    arguments << QStringLiteral("-nostdin");
+    QStringList maps;
+    for (qsizetype input = 0; input < kinds.size(); ++input) {
+        const QStringList parts = partsOfKind.value(int(kinds.at(input)));
+        if (parts.size() == 1) {
+            arguments << QStringLiteral("-i") << fileArgument(parts.first());
+        } else {
+            const QString listPath = m_request.outputPath + QStringLiteral(".%1.txt").arg(input);
+            QSaveFile list(listPath);
+            QByteArray lines = "ffconcat version 1.0\n";
+            for (const QString& part : parts)
+                lines += concatLine(part);
+            if (!list.open(QIODevice::WriteOnly) || list.write(lines) != lines.size() || !list.commit()) {
+                end(Outcome::JoiningFailed, Localized("The file could not be written: %1").arg(list.errorString()));
+                return {};
+            }
+            m_joinFiles.append(listPath);
+            arguments << QStringLiteral("-f") << QStringLiteral("concat") << QStringLiteral("-safe") << QStringLiteral("0")
+                      << QStringLiteral("-i") << fileArgument(listPath);
+        }
+        maps << mapsOf(kinds.at(input), int(input));
+    }
+    return arguments + maps + outputArguments(m_request.outputPath);
+}
+
+void ZRStreamDownload::ffmpegFinished(bool succeeded, const QString& errorText)
+{
+    if (m_ffmpeg)
+        m_ffmpeg->deleteLater();
+    m_ffmpeg = nullptr;
+    if (m_ended)
+        return;
+    const bool allFetched = std::all_of(m_tracks.cbegin(), m_tracks.cend(), [](const Running& each) { return each.done; });
+    if (!succeeded || !allFetched) {
+        // The segments stay: a retry continues from them and joins again.
+        end(Outcome::JoiningFailed, Localized("The stream could not be joined into one file: %1")
+                                        .arg(succeeded ? Localized("ffmpeg ended before the stream did.") : errorText));
+        return;
+    }
+    check();
+}
+
+void ZRStreamDownload::check()
+{
+    if (!m_request.tools) {
+        for (const Track& track : std::as_const(m_request.tracks))
+            if (track.partialPath != m_request.outputPath)
+                QFile::remove(track.partialPath);
+        end(Outcome::Completed);
+        return;
+    }
+    m_probe = new ZRFFmpegRunner(this);
+    connect(m_probe, &ZRFFmpegRunner::finished, this, [this](const ZRFFmpegRunner::Result& result) {
+        std::exchange(m_probe, nullptr)->deleteLater();
+        if (m_ended)
+            return;
+        const std::optional<ZRMediaProbe::Info> info = result.succeeded ? ZRMediaProbe::parse(result.standardOutput) : std::nullopt;
+        for (const Track& track : std::as_const(m_request.tracks))
+            if (track.partialPath != m_request.outputPath)
+                QFile::remove(track.partialPath);
+        if (!info) {
+            end(Outcome::CheckFailed, Localized("The downloaded file cannot be read: %1").arg(result.errorText));
+            return;
+        }
+        ZRStreamCheck::Expectation expected = m_request.expected;
+        if (!expected.duration) {
+            const bool allKnown = std::all_of(m_tracks.cbegin(), m_tracks.cend(), [](const Running& each) { return each.duration.has_value(); });
+            for (const Running& each : std::as_const(m_tracks))
+                if (allKnown)
+                    expected.duration = std::max(expected.duration.value_or(0), *each.duration);
+        }
+        if (m_stopped)
+            expected.duration.reset();
+        if (const std::optional<QString> problem = ZRStreamCheck::problem(*info, expected)) {
+            ZRLog(QStringLiteral("Stream check failed for %1: %2").arg(QFileInfo(m_request.outputPath).fileName(), *problem));
+            end(Outcome::CheckFailed, *problem, false, info->formatName);
+            return;
+        }
+        end(Outcome::Completed, {}, false, info->formatName);
+    });
+    m_probe->start(m_request.tools->ffprobe, ZRMediaProbe::arguments(m_request.outputPath));
+}
+
+void ZRStreamDownload::end(Outcome outcome, const QString& errorText, bool isProtected, const QString& formatName)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    stopEverything();
+    if (outcome == Outcome::Failed || outcome == Outcome::JoiningFailed)
+        QFile::remove(m_request.outputPath);
+    removeJoinFiles();
+    emit finished({ outcome, errorText, isProtected, formatName });
+}
+
+void ZRStreamDownload::stopEverything()
+{
+    for (Running& running : m_tracks) {
+        if (!running.segments)
+            continue;
+        ZRHLSSegmentDownloader* segments = running.segments;
+        running.segments = nullptr;
+        segments->disconnect(this);
+        segments->stop();
+        running.resume = segments->resumePoint();
+        segments->deleteLater();
+    }
+    m_pipeSource.close();
+    // Deleting a runner ends its process and waits for it, so nothing writes afterwards.
+    delete m_ffmpeg.data();
+    delete m_probe.data();
+}
+
+void ZRStreamDownload::removeJoinFiles()
+{
+    for (const QString& path : std::as_const(m_joinFiles))
+        QFile::remove(path);
+    m_joinFiles.clear();
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "TrovikCore/hls/ZRHLSSegmentDownloader.h"
+#include "TrovikCore/hls/ZRStreamCheck.h"
+#include "TrovikCore/postprocessing/ZRFFmpegLocator.h"
+
+#include <QFile>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <optional>
+
+class QNetworkAccessManager;
+class ZRFFmpegRunner;
+
+// Fetches the tracks of one stream (HLS media playlists or DASH segment lists) side by side,
+// each into its own partial file, and makes the finished file with ffmpeg: a single track
+// is fed to ffmpeg through a pipe while it arrives, so joining overlaps the download; several
+// tracks (audio beside video, DASH periods) are joined with explicit maps once all are there.
+// The result is then checked with ffprobe against what the manifest promised.
+class ZRStreamDownload : public QObject {
+    Q_OBJECT
+public:
+    enum class TrackKind { Video, Audio, Muxed };
+
+    struct Track {
+        TrackKind kind = TrackKind::Muxed;
+        QUrl playlistURL;                                       // an HLS media playlist, or
+        std::optional<QList<ZRHLSPlaylist::Segment>> segments;  // the segments themselves
+        QString partialPath;
+        std::optional<ZRHLSSegmentDownloader::ResumePoint> resumeFrom;
+        int part = 0;   // tracks of one kind in several parts (DASH periods) are joined in part order
+    };
+
+    struct Request {
+        QList<Track> tracks;
+        QString outputPath;
+        // False: one track's segments are the file as they are (no ffmpeg run).
+        bool joinsWithFFmpeg = true;
+        std::optional<ZRFFmpegLocator::Tools> tools;
+        ZRHLSSegmentDownloader::Options segmentOptions;  // concurrency, headers, stop date
+        // Without a duration, the tracks' own playlists give it (none for a live one).
+        ZRStreamCheck::Expectation expected;
+    };
+
+    enum class Outcome {
+        Completed,        // outputPath holds the checked file; the partial files are gone
+        Failed,           // fetching failed; the partial files are left to the caller
+        JoiningFailed,    // ffmpeg failed; the partial files are kept for a retry
+        CheckFailed,      // outputPath holds a file that is not what the stream promised
+    };
+
+    struct Result {
+        Outcome outcome = Outcome::Failed;
+        QString errorText;
+        bool isProtected = false;
+        QString formatName;   // ffprobe's name of the container written
+    };
+
+    explicit ZRStreamDownload(QNetworkAccessManager* network, QObject* parent = nullptr);
+    // Ends fetching and ffmpeg; the partial files stay, a half-joined output does not.
+    ~ZRStreamDownload() override;
+
+    void start(const Request& request);
+    // A live recording ends with what it has.
+    void stop();
+    void setStopDate(const std::optional<QDateTime>& stopDate);
+    // Per track, how far its partial file holds the stream.
+    QList<ZRHLSSegmentDownloader::ResumePoint> resumePoints() const;
+
+signals:
+    void progress(qint64 segmentsWritten, qint64 segmentsKnown, qint64 bytesWritten);
+    void finished(const ZRStreamDownload::Result& result);
+
+private:
+    struct Running {
+        QPointer<ZRHLSSegmentDownloader> segments;
+        ZRHLSSegmentDownloader::ResumePoint resume;
+        qint64 written = 0;
+        qint64 known = 0;
+        bool done = false;
+        std::optional<double> duration;
+    };
+
+    void trackFinished(int index, const ZRHLSSegmentDownloader::Result& result);
+    void startPipe();
+    void feedPipe();
+    void startJoin();
+    QStringList joinArguments();
+    void ffmpegFinished(bool succeeded, const QString& errorText);
+    void check();
+    void end(Outcome outcome, const QString& errorText = {}, bool isProtected = false, const QString& formatName = {});
+    void stopEverything();
+    void removeJoinFiles();
+
+    QPointer<QNetworkAccessManager> m_network;
+    Request m_request;
+    QList<Running> m_tracks;
+    QPointer<ZRFFmpegRunner> m_ffmpeg;
+    QPointer<ZRFFmpegRunner> m_probe;
+    bool m_piping = false;
+    QFile m_pipeSource;
+    qint64 m_fed = 0;
+    QStringList m_joinFiles;   // concat lists written for the join
+    bool m_ended = false;
+    bool m_stopped = false;
+};
