@@ -8,6 +8,7 @@
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCore/ZRLog.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLocale>
@@ -357,12 +358,30 @@ QString ZRDownloader::partialFilePath() const
     return m_fileURL.isEmpty() ? QString() : m_fileURL.toLocalFile() + QStringLiteral(".part");
 }
 
+// Below the destination, a folder per site and per playlist when the settings ask for them;
+// both names are cleaned into one segment each, so they stay inside the destination.
+QString ZRDownloader::sortedFolder(const QString& destination) const
+{
+    QString folder = destination;
+    const QString site = ZRFileNameBuilder::siteName(m_refererURL.value_or(m_url));
+    if (ZREnginePreferences::sortFilesByHost.get() && !site.isEmpty())
+        folder += u'/' + ZRFileNameBuilder::cleanedSegment(site);
+    const std::optional<Metadata::PlaylistInformation> playlist = m_metadata.playlistInformation;
+    if (ZREnginePreferences::sortFilesByPlaylist.get() && playlist && playlist->title && !playlist->title->trimmed().isEmpty())
+        folder += u'/' + ZRFileNameBuilder::cleanedSegment(*playlist->title);
+    return folder;
+}
+
 std::optional<ZRError> ZRDownloader::chooseTarget()
 {
-    const QString folder = destinationFolder();
-    const QFileInfo folderInfo(folder);
-    if (folder.isEmpty() || !folderInfo.isDir() || !folderInfo.isWritable())
+    const QString baseFolder = destinationFolder();
+    const QFileInfo baseInfo(baseFolder);
+    if (baseFolder.isEmpty() || !baseInfo.isDir() || !baseInfo.isWritable())
+        return ZRError { ZRError::ErrorType::DestinationUnavailable, Localized("The destination folder %1 is unavailable.").arg(baseFolder) };
+    const QString folder = sortedFolder(baseInfo.absoluteFilePath());
+    if (!QDir().mkpath(folder))
         return ZRError { ZRError::ErrorType::DestinationUnavailable, Localized("The destination folder %1 is unavailable.").arg(folder) };
+    const QFileInfo folderInfo(folder);
 
     // A target chosen earlier is kept while its partial file is there, so the download continues.
     if (!m_fileURL.isEmpty() && QFileInfo(m_fileURL.toLocalFile()).absolutePath() == folderInfo.absoluteFilePath()
@@ -376,6 +395,9 @@ std::optional<ZRError> ZRDownloader::chooseTarget()
     values.extension = fileNamePathExtension();
     if (m_selectedQuality)
         values.qualityDescription = m_selectedQuality->qualityDescription();
+    values.downloadID = m_uuid;
+    values.originalName = QFileInfo(m_url.path()).fileName();
+    values.showName = m_metadata.showName.value_or(QString());
     if (const std::optional<Metadata::PlaylistInformation> playlist = m_metadata.playlistInformation) {
         values.playlistIndex = playlist->index;
         values.playlistCount = playlist->count;

@@ -198,6 +198,7 @@ protected:
     void removePartialFile();
 
 private:
+    QString sortedFolder(const QString& destination) const;
     void enterDownloading();
     // Saves the chosen subtitles and postprocesses; with `subtitlesOnly` there is no media file.
     void complete(bool subtitlesOnly);

@@ -80,8 +80,10 @@ void ZRCustomScriptRunner::logOutput(QProcess::ProcessChannel channel)
     m_process.setReadChannel(channel);
     while (m_process.canReadLine() || (m_process.state() == QProcess::NotRunning && m_process.bytesAvailable() > 0)) {
         const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
-        if (!line.isEmpty())
-            ZRLog(QStringLiteral("%1: %2").arg(m_scriptName, line));
+        if (line.isEmpty())
+            continue;
+        ZRLog(QStringLiteral("%1: %2").arg(m_scriptName, line));
+        emit outputLine(line);
     }
 }
 

@@ -36,6 +36,8 @@ public:
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
 
 signals:
+    // Each line the script printed, standard output and error alike, as it comes.
+    void outputLine(const QString& line);
     void finished(const ZRCustomScriptRunner::Result& result);
 
 private:

@@ -25,6 +25,14 @@ public:
     static QString fileNameFormat(const ZRPreferences& store = ZRPreferences::shared());
     static void setFileNameFormat(const QString& format, ZRPreferences& store = ZRPreferences::shared());
 
+    // Files of a download go into a folder named after its site, then after its playlist.
+    static inline const ZRPreference<bool> sortFilesByHost { "sortFilesByHost", false };
+    static inline const ZRPreference<bool> sortFilesByPlaylist { "sortFilesByPlaylist", false };
+    // Stored for the Destination settings; nothing acts on them yet.
+    static inline const ZRPreference<bool> askForDestination { "askForDestination", false };
+    static inline const ZRPreference<bool> writeMetadataIntoExternalFile { "writeMetadataIntoExternalFile", false };
+    static inline const ZRPreference<bool> saveThumbnails { "saveThumbnails", false };
+
     // The proxy without its password (see ProxyConfiguration::password).
     static std::optional<ZRDownloadCenter::ProxyConfiguration> proxy(const ZRPreferences& store = ZRPreferences::shared());
     static void setProxy(const std::optional<ZRDownloadCenter::ProxyConfiguration>& proxy,

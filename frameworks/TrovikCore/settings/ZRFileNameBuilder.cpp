@@ -124,14 +124,6 @@ QString originalNameText(const ZRFileNameValues& values)
     return values.originalName;
 }
 
-QString siteText(const QUrl& url)
-{
-    QString host = url.host();
-    if (host.startsWith(QLatin1String("www.")))
-        host.remove(0, 4);
-    return host;
-}
-
 QString tokenValue(Tokens token, const ZRFileNameValues& values)
 {
     switch (token) {
@@ -149,7 +141,7 @@ QString tokenValue(Tokens token, const ZRFileNameValues& values)
     case Tokens::PlaylistTitle: return values.playlistTitle;
     case Tokens::RenditionResolution: return values.qualityDescription;
     case Tokens::ShowName: return values.showName;
-    case Tokens::Site: return siteText(values.url);
+    case Tokens::Site: return ZRFileNameBuilder::siteName(values.url);
     case Tokens::Timestamp:
         return values.date.isValid() ? values.date.toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")) : QString();
     case Tokens::Title: return values.title;
@@ -214,6 +206,14 @@ QString fileName(const QString& format, const ZRFileNameValues& values)
     const QString extension = cleanedExtension(values.extension);
     return fittedName(withoutLeadingDots(sanitized(joined)), QString(),
                       extension.isEmpty() ? QString() : u'.' + extension);
+}
+
+QString siteName(const QUrl& url)
+{
+    QString host = url.host();
+    if (host.startsWith(QLatin1String("www.")))
+        host.remove(0, 4);
+    return host;
 }
 
 QString cleanedSegment(const QString& text)

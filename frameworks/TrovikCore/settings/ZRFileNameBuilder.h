@@ -34,6 +34,8 @@ QString defaultFormat();
 // next to an unknown value are left out ("<__playlist_info_full__> - <__title__>" outside a
 // playlist gives just the title).
 QString fileName(const QString& format, const ZRFileNameValues& values);
+// The host of `url` without a leading "www.".
+QString siteName(const QUrl& url);
 // Makes `text` one safe path segment: no "/", NUL or control characters, no leading dots,
 // never "." or "..", at most 255 UTF-8 bytes (cut at a character boundary), never empty.
 QString cleanedSegment(const QString& text);

@@ -1,0 +1,53 @@
+// Renders the settings window on the Destination and the Postprocessing pane to PNG files under
+// the build's test-output folder, at the window's own size, so a reviewer can look at them.
+#include "TestEnvironment.h"
+#include "TrovikCore/settings/ZREnginePreferences.h"
+#include "ZRCoreUI/ZRPreferencePanesWindowController.h"
+#include "ui/preferences/ZRAppearancePreferencesViewController.h"
+#include "ui/preferences/ZRFilePreferencesViewController.h"
+#include "ui/preferences/ZRGeneralPreferencesViewController.h"
+#include "ui/preferences/ZRNetworkPreferencesViewController.h"
+#include "ui/preferences/ZRPostprocessingPreferencesViewController.h"
+#include "ui/preferences/ZRSubtitlesPreferencesViewController.h"
+
+#include <QDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+QImage render(const QString& identifier, const QString& fileName)
+{
+    ZRPreferencePanesWindowController* window = ZRPreferencePanesWindowController::createSharedController({
+        { new ZRGeneralPreferencesViewController, new ZRAppearancePreferencesViewController, new ZRFilePreferencesViewController },
+        { new ZRPostprocessingPreferencesViewController, new ZRSubtitlesPreferencesViewController, new ZRNetworkPreferencesViewController },
+    });
+    EXPECT_TRUE(window->selectPane(identifier));
+    window->showWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(100);
+    const QString folder = QStringLiteral(TROVIK_BINARY_DIR "/test-output");
+    QDir().mkpath(folder);
+    const QImage image = window->grab().toImage();
+    EXPECT_TRUE(image.save(folder + QLatin1Char('/') + fileName, "PNG"));
+    ZRPreferencePanesWindowController::destroySharedController();
+    return image;
+}
+} // namespace
+
+TEST(SettingsPictures, DestinationPane)
+{
+    const QString movies = TestEnvironment::current().root() + QStringLiteral("/Movies");
+    QDir().mkpath(movies);
+    ZREnginePreferences::setDownloadFolderURL(QUrl::fromLocalFile(movies));
+    ZREnginePreferences::setFileNameFormat(QStringLiteral("<__playlist_info_full__> - <__title__> [<__rendition_resolution__>]"));
+    ZREnginePreferences::sortFilesByHost.set(true);
+    const QImage image = render(ZRFilePreferencesViewController::identifier, QStringLiteral("settings-destination.png"));
+    EXPECT_GE(image.width(), 600);
+}
+
+TEST(SettingsPictures, PostprocessingPane)
+{
+    ZREnginePreferences::postprocessingPreference.set(ZRPostprocessingPreference::CustomScript);
+    const QImage image = render(QStringLiteral("ZRPostprocessingPreferencesViewController"), QStringLiteral("settings-postprocessing.png"));
+    EXPECT_GE(image.width(), 600);
+}
