@@ -2,6 +2,8 @@
 
 #include "ScriptedAlertPresenter.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
+#include "ui/main_window/table_view/ZRDownloadCollectionViewItem.h"
+#include "ui/main_window/table_view/ZRDownloadRowServices.h"
 #include "ui/preferences/ZRFilePreferencesViewController+TextField.h"
 #include "ZRCoreUI/ZRPreferencePanesWindowController.h"
 
@@ -199,5 +201,18 @@ TEST(DestinationPaneInWindow, TheWindowStaysOnThePaneWhileItsFormatIsRefused)
     EXPECT_EQ(alerts.askedMessages().size(), 1);
     EXPECT_TRUE(window->selectPane(QStringLiteral("ZRPreferencePaneViewController")));
     EXPECT_EQ(storedSetting(formatKey).toString(), QStringLiteral("<__site__><__title__>"));
+    ZRPreferencePanesWindowController::destroySharedController();
+}
+
+TEST(DestinationPaneInWindow, TheQueueRowsOpenSettingsOnThisPane)
+{
+    ScriptedAlertPresenter::install();
+    auto* general = new ZRPreferencePaneViewController;
+    auto* destination = new Pane;
+    ZRPreferencePanesWindowController* window = ZRPreferencePanesWindowController::createSharedController({ { general, destination } });
+    ASSERT_EQ(window->currentPane(), general);
+    ZRDownloadRowServices().showSettingsPane(ZRDownloadCollectionViewItem::destinationPaneIdentifier);
+    EXPECT_EQ(window->currentPane(), destination);
+    EXPECT_TRUE(window->isVisible());
     ZRPreferencePanesWindowController::destroySharedController();
 }
