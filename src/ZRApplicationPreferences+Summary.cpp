@@ -14,7 +14,6 @@
 
 namespace {
 // Not yet kept by the engine; absent until it is.
-const ZRPreference<std::optional<QString>> vantilePreset { "vantilePreset", std::nullopt };
 const ZRPreference<std::optional<QString>> stitchingVantilePreset { "stitchingVantilePreset", std::nullopt };
 
 QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
@@ -37,27 +36,28 @@ struct Option {
     std::function<QString(const ZRPreferences&)> value;
 };
 
+// The summary names a setting by its key, except where the application's property is named otherwise.
 template <typename T>
-Option defaultValueOption(const char* name, const ZRPreference<T>& preference)
+Option defaultValueOption(const ZRPreference<T>& preference, const QString& name = QString())
 {
-    return { QString::fromLatin1(name),
+    return { name.isEmpty() ? preference.key() : name,
         [&preference](const ZRPreferences& store) { return preference.get(store) == preference.defaultValue(); },
         [&preference](const ZRPreferences& store) { return valueText(preference.get(store)); } };
 }
 
-Option nullableValueOption(const char* name, std::function<std::optional<QString>(const ZRPreferences&)> read)
+Option nullableValueOption(const QString& name, std::function<std::optional<QString>(const ZRPreferences&)> read)
 {
-    return { QString::fromLatin1(name), [read](const ZRPreferences& store) { return !read(store).has_value(); },
+    return { name, [read](const ZRPreferences& store) { return !read(store).has_value(); },
         [read](const ZRPreferences& store) { return read(store).value_or(QStringLiteral("nil")); } };
 }
 
 template <typename T>
-std::function<std::optional<QString>(const ZRPreferences&)> optionalText(const ZRPreference<std::optional<T>>& preference)
+Option nullableValueOption(const ZRPreference<std::optional<T>>& preference)
 {
-    return [&preference](const ZRPreferences& store) -> std::optional<QString> {
+    return nullableValueOption(preference.key(), [&preference](const ZRPreferences& store) -> std::optional<QString> {
         const std::optional<T> value = preference.get(store);
         return value ? std::optional<QString>(valueText(*value)) : std::nullopt;
-    };
+    });
 }
 
 const QList<Option>& options()
@@ -65,36 +65,36 @@ const QList<Option>& options()
     using E = ZREnginePreferences;
     using A = ZRApplicationPreferences;
     static const QList<Option> table = {
-        defaultValueOption("allowAV1InMP4", E::allowAV1InMP4),
-        defaultValueOption("areChunkedDownloadsEnabled", E::areChunkedDownloadsEnabled),
-        defaultValueOption("automaticallyStartsDownloads", E::automaticallyStartsDownloads),
-        defaultValueOption("automaticallyRemoveCompletedDownloads", E::automaticallyRemoveCompletedDownloads),
-        nullableValueOption("customFFmpegPath", optionalText(PTFFmpegLocator::customFFmpegPath)),
-        defaultValueOption("disableHLSAndDASHPostprocessing", E::disableHLSAndDASHPostprocessing),
-        defaultValueOption("downloadsSubtitles", E::downloadsSubtitles),
-        defaultValueOption("downloadSubtitlesOnly", E::downloadSubtitlesOnly),
-        nullableValueOption("downloadThrottle", optionalText(E::downloadThrottle)),
-        defaultValueOption("enableSABR", E::enableSABR),
-        defaultValueOption("forceHLSAndDASHReencode", E::forceHLSAndDASHReencode),
-        defaultValueOption("interruptLiveStreamsOnLowDiskSpace", E::interruptLiveStreamsOnLowDiskSpace),
-        defaultValueOption("keepsFilesOfFailedDownloads", E::keepsFilesOfFailedDownloads),
-        defaultValueOption("keepOriginalSubtitlesFormat", E::keepOriginalSubtitlesFormat),
-        defaultValueOption("maximumNumberOfConnectionsPerDownload", E::maximumNumberOfConnectionsPerDownload),
-        defaultValueOption("maxNumberOfConcurrentDownloads", E::maxNumberOfConcurrentDownloads),
+        defaultValueOption(E::allowAV1InMP4),
+        defaultValueOption(E::areChunkedDownloadsEnabled),
+        defaultValueOption(E::automaticallyStartsDownloads),
+        defaultValueOption(E::automaticallyRemoveCompletedDownloads),
+        nullableValueOption(PTFFmpegLocator::customFFmpegPath),
+        defaultValueOption(E::disableHLSAndDASHPostprocessing),
+        defaultValueOption(E::downloadsSubtitles),
+        defaultValueOption(E::downloadSubtitlesOnly),
+        nullableValueOption(E::downloadThrottle),
+        defaultValueOption(E::enableSABR),
+        defaultValueOption(E::forceHLSAndDASHReencode),
+        defaultValueOption(E::interruptLiveStreamsOnLowDiskSpace),
+        defaultValueOption(E::keepsFilesOfFailedDownloads),
+        defaultValueOption(E::keepOriginalSubtitlesFormat),
+        defaultValueOption(E::maximumNumberOfConnectionsPerDownload),
+        defaultValueOption(E::maxNumberOfConcurrentDownloads),
         // The configuration's description leaves the password out.
-        nullableValueOption("proxy", [](const ZRPreferences& store) -> std::optional<QString> {
+        nullableValueOption(QStringLiteral("proxy"), [](const ZRPreferences& store) -> std::optional<QString> {
             const auto proxy = E::proxy(store);
             return proxy ? std::optional<QString>(proxy->description()) : std::nullopt;
         }),
-        defaultValueOption("putComputerToSleepWhenDone", A::putComputerToSleep),
-        defaultValueOption("quitWhenDone", E::quitWhenDone),
-        defaultValueOption("runInAutomatedMode", E::runInAutomatedMode),
-        defaultValueOption("sabrUsesInitialWebResponse", E::sabrUsesInitialWebResponse),
-        defaultValueOption("showIconInDock", A::showIconInDockPreference),
-        defaultValueOption("skipDuplicateDownloads", E::skipDuplicateDownloads),
-        defaultValueOption("subtitleDownloadMode", E::subtitleDownloadMode),
-        defaultValueOption("usesNativeM3U8Downloads", E::usesNativeM3U8Downloads),
-        defaultValueOption("usesTSForLiveStreams", E::usesTSForLiveStreams),
+        defaultValueOption(A::putComputerToSleep, QStringLiteral("putComputerToSleepWhenDone")),
+        defaultValueOption(E::quitWhenDone),
+        defaultValueOption(E::runInAutomatedMode),
+        defaultValueOption(E::sabrUsesInitialWebResponse),
+        defaultValueOption(A::showIconInDockPreference, QStringLiteral("showIconInDock")),
+        defaultValueOption(E::skipDuplicateDownloads),
+        defaultValueOption(E::subtitleDownloadMode),
+        defaultValueOption(E::usesNativeM3U8Downloads),
+        defaultValueOption(E::usesTSForLiveStreams),
     };
     return table;
 }
@@ -120,9 +120,18 @@ QString soundDescription(const SoundName& sound)
     return QStringLiteral("SoundName(fileName: %1, label: \"%2\")").arg(fileName, sound.label);
 }
 
-QString presetText(const ZRPreference<std::optional<QString>>& preset, const ZRPreferences& store)
+QString presetLine(const ZRPreference<std::optional<QString>>& preset, const ZRPreferences& store)
 {
-    return preset.get(store).value_or(QStringLiteral("nil"));
+    return preset.key() + QStringLiteral(": ") + preset.get(store).value_or(QStringLiteral("nil"));
+}
+
+template <typename T>
+QString line(const ZRPreference<T>& preference, const ZRPreferences& store)
+{
+    if constexpr (std::is_same_v<T, bool>)
+        return preference.key() + QStringLiteral(": ") + boolText(preference.get(store));
+    else
+        return preference.key() + QStringLiteral(": ") + description(preference.get(store));
 }
 } // namespace
 
@@ -138,16 +147,15 @@ QString ZRApplicationPreferences::shortenedLogString(const ZRPreferences& store)
         QStringLiteral("audioFormat: ") + description(E::audioFormatPreference.get(store)),
         QStringLiteral("customSizeLimit: (width: %1, height: %2)").arg(sizeLimit.width()).arg(sizeLimit.height()),
         QStringLiteral("fileNameFormat: ") + E::fileNameFormat(store),
-        QStringLiteral("forceMP4Downloads: ") + boolText(E::forceMP4Downloads.get(store)),
-        QStringLiteral("lastEmailAddressUsed: ") + emailText(store),
-        QStringLiteral("vantilePreset: ") + presetText(vantilePreset, store),
-        QStringLiteral("postprocessingPreference: ") + description(E::postprocessingPreference.get(store)),
-        QStringLiteral("preferMP4Downloads: ") + boolText(E::preferMP4Downloads.get(store)),
-        QStringLiteral("qualitySelectionPreference: ") + description(E::qualitySelectionPreference.get(store)),
-        QStringLiteral("sabrUsesInitialWebResponse: ") + boolText(E::sabrUsesInitialWebResponse.get(store))
-            + QStringLiteral(" @ ") + QString::number(E::sabrSeed.get(store)),
-        QStringLiteral("stitchMultiPartDownloadsWithVantile: ") + boolText(E::stitchMultiPartDownloadsWithVantile.get(store)),
-        QStringLiteral("stitchingVantilePreset: ") + presetText(stitchingVantilePreset, store),
+        line(E::forceMP4Downloads, store),
+        PTPreferences::lastEmailAddressUsed.key() + QStringLiteral(": ") + emailText(store),
+        presetLine(E::vantilePreset, store),
+        line(E::postprocessingPreference, store),
+        line(E::preferMP4Downloads, store),
+        line(E::qualitySelectionPreference, store),
+        line(E::sabrUsesInitialWebResponse, store) + QStringLiteral(" @ ") + QString::number(E::sabrSeed.get(store)),
+        line(E::stitchMultiPartDownloadsWithVantile, store),
+        presetLine(stitchingVantilePreset, store),
         QStringLiteral("-----"),
     };
     QStringList changed;

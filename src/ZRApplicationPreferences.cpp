@@ -1,7 +1,5 @@
 #include "ZRApplicationPreferences.h"
 
-#include "ui/main_window/ZRTrovikDockProgress.h"
-
 #include <QCoreApplication>
 #include <QLocale>
 
@@ -32,12 +30,17 @@ void ZRApplicationPreferences::setFailureSound(const SoundName& sound, ZRPrefere
 
 bool ZRApplicationPreferences::showSolidarityWithUkraine(const ZRPreferences& store)
 {
-    return store.boolean(QStringLiteral("ZRShowSolidarityWithUkraine"), ZRTrovikDockProgress::isRussian(QLocale()));
+    return showSolidarityWithUkrainePreference.get(store).value_or(isRussian(QLocale()));
 }
 
 void ZRApplicationPreferences::setShowSolidarityWithUkraine(bool show, ZRPreferences& store)
 {
-    store.setBoolean(QStringLiteral("ZRShowSolidarityWithUkraine"), show);
+    showSolidarityWithUkrainePreference.set(show, store);
+}
+
+bool ZRApplicationPreferences::isRussian(const QLocale& locale)
+{
+    return locale.language() == QLocale::Russian || locale.territory() == QLocale::Russia;
 }
 
 QString ZRApplicationPreferences::warningKey(const QString& name, int version)

@@ -8,6 +8,8 @@
 #include <QVariantMap>
 #include <optional>
 
+class QLocale;
+
 // The application's own settings in the preferences store, beside the engine's typed ones.
 // One definition per key; every other class reads and writes the keys through here.
 class ZRApplicationPreferences {
@@ -31,6 +33,12 @@ public:
     static inline const ZRPreference<std::optional<QString>> debuggerLastURL { "ZRDownloaderDebuggerWindowController.lastURL", std::nullopt };
     static inline const ZRPreference<bool> trovik4FirstLaunch { "ZRTrovik4FirstLaunch", false };
     static inline const ZRPreference<bool> guidedExtractionFirstRun { "ZRGuidedExtractionFirstRun_T3_b2", false };
+    // Alert sounds stay silent while set, and daily from "dndStart" to "dndEnd" (minutes after midnight).
+    static inline const ZRPreference<bool> doNotDisturb { "doNotDisturb", false };
+    static inline const ZRPreference<qint64> dndStart { "dndStart", 0 };
+    static inline const ZRPreference<qint64> dndEnd { "dndEnd", 0 };
+    // Absent until the user chooses; read through showSolidarityWithUkraine(), which supplies the default.
+    static inline const ZRPreference<std::optional<bool>> showSolidarityWithUkrainePreference { "ZRShowSolidarityWithUkraine", std::nullopt };
 
     // Posted on the default centre, no object, right after the Appearance pane wrote the key.
     static inline const QString queueOrderingDidChangeNotification = QStringLiteral("ZRQueueOrderingDidChange");
@@ -49,6 +57,7 @@ public:
     // Defaults to true for a Russian locale.
     static bool showSolidarityWithUkraine(const ZRPreferences& store = ZRPreferences::shared());
     static void setShowSolidarityWithUkraine(bool show, ZRPreferences& store = ZRPreferences::shared());
+    static bool isRussian(const QLocale& locale);
 
     // The shown flag of one site warning; "--debug-<name>-warning" on the command line shows it again.
     static QString warningKey(const QString& name, int version);

@@ -1,6 +1,6 @@
 #include "ZRDoNotDisturb.h"
 
-#include "ZRCore/ZRPreferences.h"
+#include "ZRApplicationPreferences.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -17,11 +17,11 @@ bool ZRDoNotDisturb::isEnabled(const ZRPreferences& store, const QTime& now, con
 {
     if (desktop && desktop().value_or(false))
         return true;
-    if (store.boolean(QStringLiteral("doNotDisturb"), false))
+    if (ZRApplicationPreferences::doNotDisturb.get(store))
         return true;
     const qint64 minutes = now.hour() * 60 + now.minute();
-    const qint64 start = store.integer(QStringLiteral("dndStart"), 0);
-    const qint64 end = store.integer(QStringLiteral("dndEnd"), 0);
+    const qint64 start = ZRApplicationPreferences::dndStart.get(store);
+    const qint64 end = ZRApplicationPreferences::dndEnd.get(store);
     // A window such as 22:00 to 07:00 runs across midnight.
     if (start > end)
         return minutes >= start || minutes <= end;

@@ -1,11 +1,11 @@
 #include "ZRQueueManagerBaseLayout.h"
 
+#include "ZRApplicationPreferences.h"
 #include "ZRCollectionView.h"
 
 #include "Platform/SystemVersion.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCore/ZRNotificationCenter.h"
-#include "ZRCore/ZRPreferences.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,8 +28,9 @@ ZRQueueManagerBase::Layout::Layout(ZRCollectionView* collectionView, QObject* pa
     const qreal spacing = Platform::SystemVersion::isAtLeast(26) ? 12 : 5;
     minimumInterItemSpacing = spacing;
     minimumLineSpacing = spacing;
-    for (const char* name : { "ZRThumbnailsDisabledDidChange", "ZRGridDisabledDidChange" })
-        ZRNotificationCenter::defaultCenter().addObserver(this, QString::fromLatin1(name),
+    for (const QString& name :
+        { ZRApplicationPreferences::thumbnailsDisabledDidChangeNotification, ZRApplicationPreferences::gridDisabledDidChangeNotification })
+        ZRNotificationCenter::defaultCenter().addObserver(this, name,
             [this](const ZRNotification&) { invalidateLayout(); });
     if (m_collectionView) {
         connect(m_collectionView, &ZRCollectionView::viewportSizeChanged, this,
@@ -42,9 +43,8 @@ QSizeF ZRQueueManagerBase::Layout::itemSize(const QRectF& rect, int itemCount) c
 {
     const int n = std::max(1, itemCount);
     qreal w = rect.width() - margins.left() - margins.right();
-    const ZRPreferences& preferences = ZRPreferences::shared();
-    const qreal h = preferences.boolean(QStringLiteral("ZRDisableThumbnails"), false) ? 68 : 96;
-    const bool gridAllowed = !preferences.boolean(QStringLiteral("ZRDisableGrid"), false)
+    const qreal h = ZRApplicationPreferences::disableThumbnails.get() ? 68 : 96;
+    const bool gridAllowed = !ZRApplicationPreferences::disableGrid.get()
         && (maximumNumberOfColumns == 0 || maximumNumberOfColumns >= 2);
     if (gridAllowed && maximumColumnWidth < w)
         w = columnWidth(w, rect.width(), preferredColumnWidth, minimumInterItemSpacing, n);

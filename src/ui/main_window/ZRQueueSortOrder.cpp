@@ -1,8 +1,9 @@
 #include "ZRQueueSortOrder.h"
 
+#include "ZRApplicationPreferences.h"
+
 #include "TrovikCore/downloader/ZRDownloader.h"
 #include "TrovikCore/queue/ZRDownloadsController.h"
-#include "ZRCore/ZRPreferences.h"
 
 #include <QHash>
 #include <algorithm>
@@ -49,12 +50,12 @@ ZRQueueSortOrder::Criterion ZRQueueSortOrder::criterion(qint64 rawValue)
 
 ZRQueueSortOrder::Criterion ZRQueueSortOrder::storedCriterion()
 {
-    return criterion(ZRPreferences::shared().integer(QStringLiteral("ZRQueueSorting"), 0));
+    return criterion(ZRApplicationPreferences::queueSorting.get());
 }
 
 bool ZRQueueSortOrder::storedDirectionIsDescending()
 {
-    return ZRPreferences::shared().integer(QStringLiteral("ZRQueueSortingDirection"), 0) == 1;
+    return ZRApplicationPreferences::queueSortingDirection.get() == 1;
 }
 
 namespace {

@@ -1,6 +1,6 @@
 #include "ZRTrovikDockProgress.h"
 
-#include "ZRCore/ZRPreferences.h"
+#include "ZRApplicationPreferences.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -31,8 +31,7 @@ ZRTrovikDockProgress& ZRTrovikDockProgress::trovikDockIconProgress()
 }
 
 ZRTrovikDockProgress::ZRTrovikDockProgress()
-    : ZRTrovikDockProgress(loadApplicationIcon(),
-          ZRPreferences::shared().boolean(QStringLiteral("ZRShowSolidarityWithUkraine"), isRussian(QLocale())))
+    : ZRTrovikDockProgress(loadApplicationIcon(), ZRApplicationPreferences::showSolidarityWithUkraine())
 {
 }
 
@@ -92,9 +91,4 @@ const QImage& ZRTrovikDockProgress::iconWithArrowCutOut() const
         painter.drawImage(QRectF(0, 0, imageSize, imageSize), m_applicationIcon);
     }
     return m_cutOutIcon;
-}
-
-bool ZRTrovikDockProgress::isRussian(const QLocale& locale)
-{
-    return locale.language() == QLocale::Russian || locale.territory() == QLocale::Russia;
 }

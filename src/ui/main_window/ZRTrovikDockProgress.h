@@ -3,7 +3,6 @@
 #include "ZRCoreUI/ZRDockIconProgress.h"
 
 #include <QImage>
-#include <QLocale>
 #include <QPainterPath>
 
 // The application icon with its arrow filling up as the queue progresses: shown as the window
@@ -14,7 +13,7 @@ public:
 
     static ZRTrovikDockProgress& trovikDockIconProgress();
 
-    // Reads "ZRShowSolidarityWithUkraine", defaulting to whether the locale is Russian.
+    // Shows the flag as the solidarity setting says.
     ZRTrovikDockProgress();
     explicit ZRTrovikDockProgress(const QImage& applicationIcon, bool showFlag);
 
@@ -23,7 +22,6 @@ public:
     bool providesCustomIconEvenWithNoProgress() const override { return showFlag; }
     QImage createProgressImage() override;
 
-    static bool isRussian(const QLocale& locale);
     // The arrow of the icon in image coordinates (y grows downwards, tip at the bottom).
     static QPainterPath arrowPath();
 

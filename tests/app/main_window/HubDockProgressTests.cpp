@@ -1,8 +1,10 @@
 #include "FakeLauncherEntry.h"
 
+#include "ZRApplicationPreferences.h"
 #include "ui/main_window/ZRTrovikDockProgress.h"
 
 #include <QGuiApplication>
+#include <QLocale>
 #include <QIcon>
 #include <gtest/gtest.h>
 
@@ -72,7 +74,7 @@ TEST(HubDockProgress, BadgeCountReachesTheLauncher)
 
 TEST(HubDockProgress, LocaleTest)
 {
-    EXPECT_TRUE(ZRTrovikDockProgress::isRussian(QLocale(QLocale::Russian, QLocale::Russia)));
-    EXPECT_TRUE(ZRTrovikDockProgress::isRussian(QLocale(QLocale::Russian, QLocale::Kazakhstan)));
-    EXPECT_FALSE(ZRTrovikDockProgress::isRussian(QLocale(QLocale::Ukrainian, QLocale::Ukraine)));
+    EXPECT_TRUE(ZRApplicationPreferences::isRussian(QLocale(QLocale::Russian, QLocale::Russia)));
+    EXPECT_TRUE(ZRApplicationPreferences::isRussian(QLocale(QLocale::Russian, QLocale::Kazakhstan)));
+    EXPECT_FALSE(ZRApplicationPreferences::isRussian(QLocale(QLocale::Ukrainian, QLocale::Ukraine)));
 }
