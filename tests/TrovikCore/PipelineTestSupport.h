@@ -53,13 +53,19 @@ inline QByteArray contents(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-inline QStringList codecsOf(const ZRFFmpegLocator::Tools& tools, const QString& path)
+// What ffprobe says of the file; none when it cannot read it.
+inline std::optional<ZRMediaProbe::Info> probe(const ZRFFmpegLocator::Tools& tools, const QString& path)
 {
     QProcess ffprobe;
     ffprobe.start(tools.ffprobe, ZRMediaProbe::arguments(path));
     EXPECT_TRUE(ffprobe.waitForFinished(30000));
+    return ZRMediaProbe::parse(ffprobe.readAllStandardOutput());
+}
+
+inline QStringList codecsOf(const ZRFFmpegLocator::Tools& tools, const QString& path)
+{
     QStringList codecs;
-    if (const std::optional<ZRMediaProbe::Info> info = ZRMediaProbe::parse(ffprobe.readAllStandardOutput()))
+    if (const std::optional<ZRMediaProbe::Info> info = probe(tools, path))
         for (const ZRMediaProbe::Stream& stream : info->streams)
             codecs.append(stream.codec);
     return codecs;
@@ -79,8 +85,8 @@ inline std::shared_ptr<QList<ZRDownloader::State>> recordStates(ZRDownloader& do
     return states;
 }
 
-// ffmpeg, a loopback server, a folder for media made at test time and the download folder.
-class MediaServerTest : public ::testing::Test {
+// ffmpeg and ffprobe; the test is skipped where they are not installed.
+class FFmpegTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -88,12 +94,24 @@ protected:
         if (!located)
             GTEST_SKIP() << "ffmpeg is not installed";
         tools = *located;
+    }
+
+    ZRFFmpegLocator::Tools tools;
+};
+
+// ffmpeg, a loopback server, a folder for media made at test time and the download folder.
+class MediaServerTest : public FFmpegTest {
+protected:
+    void SetUp() override
+    {
+        FFmpegTest::SetUp();
+        if (IsSkipped())
+            return;
         ASSERT_TRUE(server.listen());
         ASSERT_TRUE(media.isValid() && folder.isValid());
         ZREnginePreferences::setDownloadFolderURL(QUrl::fromLocalFile(folder.path()));
     }
 
-    ZRFFmpegLocator::Tools tools;
     LoopbackHttpServer server;
     QTemporaryDir media;
     QTemporaryDir folder;

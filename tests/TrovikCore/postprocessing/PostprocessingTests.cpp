@@ -1,10 +1,8 @@
-#include "TrovikCore/postprocessing/ZRFFmpegLocator.h"
-#include "TrovikCore/postprocessing/ZRMediaProbe.h"
+#include "PipelineTestSupport.h"
+
 #include "TrovikCore/postprocessing/ZRPostprocessor.h"
 
 #include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -15,49 +13,30 @@ using Operation = ZRPostprocessor::Operation;
 
 namespace {
 
-class PostprocessingTest : public ::testing::Test {
+class PostprocessingTest : public PipelineTestSupport::FFmpegTest {
 protected:
     void SetUp() override
     {
-        const std::optional<ZRFFmpegLocator::Tools> located = ZRFFmpegLocator::locate();
-        if (!located)
-            GTEST_SKIP() << "ffmpeg is not installed";
-        tools = *located;
+        FFmpegTest::SetUp();
+        if (IsSkipped())
+            return;
         ASSERT_TRUE(folder.isValid());
     }
 
     // A one-second clip made by ffmpeg itself; the name is hostile on purpose.
     QString makeMedia(const QString& extension, const QStringList& codecs, const QString& name = QStringLiteral("clip 'one' $(x)"))
     {
-        const QString path = folder.filePath(name + u'.' + extension);
-        QStringList arguments { "-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x64:rate=10", "-f", "lavfi", "-i",
-                                "sine=frequency=440:sample_rate=44100", "-t", "1" };
-        arguments += codecs;
-        arguments += { "-y", "file:" + path };
-        QProcess ffmpeg;
-        ffmpeg.start(tools.ffmpeg, arguments);
-        EXPECT_TRUE(ffmpeg.waitForFinished(60000));
-        EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
-        return path;
+        return PipelineTestSupport::makeMedia(tools, folder.filePath(name + u'.' + extension), codecs);
     }
 
     ZRMediaProbe::Info probe(const QString& path)
     {
-        QProcess ffprobe;
-        ffprobe.start(tools.ffprobe, ZRMediaProbe::arguments(path));
-        EXPECT_TRUE(ffprobe.waitForFinished(30000));
-        const std::optional<ZRMediaProbe::Info> info = ZRMediaProbe::parse(ffprobe.readAllStandardOutput());
+        const std::optional<ZRMediaProbe::Info> info = PipelineTestSupport::probe(tools, path);
         EXPECT_TRUE(info.has_value()) << path.toStdString();
         return info.value_or(ZRMediaProbe::Info());
     }
 
-    QStringList codecsOf(const QString& path)
-    {
-        QStringList codecs;
-        for (const ZRMediaProbe::Stream& stream : probe(path).streams)
-            codecs.append(stream.codec);
-        return codecs;
-    }
+    QStringList codecsOf(const QString& path) { return PipelineTestSupport::codecsOf(tools, path); }
 
     ZRPostprocessor::Result await(ZRPostprocessor& postprocessor, QSignalSpy& finished)
     {
@@ -83,7 +62,6 @@ protected:
 
     QStringList files() const { return QDir(folder.path()).entryList(QDir::Files, QDir::Name); }
 
-    ZRFFmpegLocator::Tools tools;
     QTemporaryDir folder;
 };
 
