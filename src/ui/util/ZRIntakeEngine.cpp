@@ -1,32 +1,30 @@
 #include "ui/util/ZRIntakeEngine.h"
 
+#include "Platform/SharedInstance.h"
+#include "TrovikCore/history/ZRCompletedDownloadsController.h"
 #include "TrovikCore/queue/ZRDownloadsController.h"
+#include "TrovikCore/settings/ZREnginePreferences.h"
 
 namespace {
-class QueueIntakeEngine : public ZRIntakeEngine {
-public:
-    void processLinks(const QList<QUrl>& links) override
-    {
-        ZRDownloadsController::shared().processLinks(links, std::nullopt, ZRDownloader::PostProcessingOption::AsSetInSettings);
-    }
-    void addDownloaders(const QList<ZRDownloader*>& downloaders) override
-    {
-        ZRDownloadsController::shared().addDownloaders(downloaders);
-    }
-};
-
-std::unique_ptr<ZRIntakeEngine>& instance()
-{
-    static std::unique_ptr<ZRIntakeEngine> engine;
-    return engine;
-}
+using Slot = Platform::SharedInstance<ZRIntakeEngine, ZRIntakeEngine>;
 } // namespace
 
-ZRIntakeEngine& ZRIntakeEngine::shared()
+void ZRIntakeEngine::processLinks(const QList<QUrl>& links, const std::optional<QUrl>& customDestination,
+    ZRDownloader::PostProcessingOption customPostprocessing)
 {
-    if (!instance())
-        instance() = std::make_unique<QueueIntakeEngine>();
-    return *instance();
+    ZRDownloadsController::shared().processLinks(links, customDestination, customPostprocessing);
 }
 
-void ZRIntakeEngine::setShared(std::unique_ptr<ZRIntakeEngine> engine) { instance() = std::move(engine); }
+void ZRIntakeEngine::addDownloaders(const QList<ZRDownloader*>& downloaders)
+{
+    ZRDownloadsController::shared().addDownloaders(downloaders);
+}
+
+bool ZRIntakeEngine::shouldSkipDownload(const QUrl& url) const
+{
+    return ZREnginePreferences::skipDuplicateDownloads.get() && ZRCompletedDownloadsController::shared().wasDownloaded(url);
+}
+
+ZRIntakeEngine& ZRIntakeEngine::shared() { return Slot::get(); }
+
+void ZRIntakeEngine::setShared(std::unique_ptr<ZRIntakeEngine> engine) { Slot::set(std::move(engine)); }

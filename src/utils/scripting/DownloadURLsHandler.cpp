@@ -4,7 +4,7 @@
 #include "TrovikCore/downloader/ZRDownloaderClass.h"
 #include "TrovikCore/queue/ZRStringURLs.h"
 #include "ZRCore/ZRLog.h"
-#include "utils/scripting/ZRScriptingEngine.h"
+#include "ui/util/ZRIntakeEngine.h"
 
 using Code = ZRDownloadURLsIntentResponseCode;
 
@@ -36,7 +36,7 @@ Code DownloadURLsHandler::handleLinks(
         ZRLog(QStringLiteral("Refusing intent: unknown postprocessing value %1 (expected 0 to 5)").arg(postprocessing));
         return Code::Failure;
     }
-    ZRScriptingEngine& engine = ZRScriptingEngine::shared();
+    ZRIntakeEngine& engine = ZRIntakeEngine::shared();
     const auto option = static_cast<ZRDownloader::PostProcessingOption>(postprocessing);
     int skipped = 0;
     QList<ZRDownloader*> downloaders;

@@ -1,7 +1,7 @@
 #include "utils/scripting/ZROpenAllURLsInTextCommand.h"
 
 #include "TrovikCore/queue/ZRStringURLs.h"
-#include "utils/scripting/ZRScriptingEngine.h"
+#include "ui/util/ZRIntakeEngine.h"
 
 int ZROpenAllURLsInTextCommand::performDefaultImplementation() const
 {
@@ -12,6 +12,6 @@ int ZROpenAllURLsInTextCommand::performDefaultImplementation() const
     if (links.isEmpty())
         return 0;
     // Every road but the intents leaves postprocessing to the settings.
-    ZRScriptingEngine::shared().processLinks(links, std::nullopt, ZRDownloader::PostProcessingOption::AsSetInSettings);
+    ZRIntakeEngine::shared().processLinks(links);
     return 1;
 }

@@ -1,4 +1,4 @@
-#include "delegate/DelegateTestDoubles.h"
+#include "app/DelegateTest.h"
 #include "main_window/HubTestsSupport.h"
 
 #include "PlomtideCore/PTPrivacyPoliciesProvider.h"
@@ -21,28 +21,21 @@
 #include <gtest/gtest.h>
 
 namespace {
-class DelegateLaunch : public ::testing::Test {
+// Each test makes its delegates itself.
+class DelegateLaunch : public DelegateTest {
 protected:
     void SetUp() override
     {
-        clearPreferences();
+        DelegateTest::SetUp();
         ZRApplicationPreferences::setShowSolidarityWithUkraine(false);
-        services = &RecordingDelegateServices::install();
-        menuBarItem = &RecordingMenuBarItem::install();
-        ZRPreferencePanesWindowController::destroySharedController();
+        services = delegateServices;
         qunsetenv("TROVIK_SYSTEM_VERSION");
     }
 
     void TearDown() override
     {
-        ZRPreferencePanesWindowController::destroySharedController();
+        DelegateTest::TearDown();
         qunsetenv("TROVIK_SYSTEM_VERSION");
-    }
-
-    static SandboxMigration::Roots emptyRoots()
-    {
-        const QString root = TestEnvironment::current().root();
-        return { root + QStringLiteral("/no-legacy-home"), root + QStringLiteral("/support"), QStringLiteral("com.maroveld.trovik") };
     }
 
     static void spin(int milliseconds)
@@ -61,7 +54,6 @@ protected:
     }
 
     RecordingDelegateServices* services = nullptr;
-    RecordingMenuBarItem* menuBarItem = nullptr;
 };
 } // namespace
 

@@ -1,4 +1,4 @@
-#include "delegate/DelegateTestDoubles.h"
+#include "app/DelegateTestDoubles.h"
 
 #include "TestEnvironment.h"
 #include "ZRCore/ZRLog.h"

@@ -1,4 +1,4 @@
-#include "delegate/DelegateTestDoubles.h"
+#include "app/DelegateTest.h"
 
 #include "ScriptedAlertPresenter.h"
 #include "TestEnvironment.h"
@@ -18,28 +18,22 @@ const QString updateInformation = QStringLiteral("Trovik is either currently che
                                                  "update. If you quit, the downloaded update will be discarded.");
 const QStringList quitButtons = { QStringLiteral("Cancel"), QStringLiteral("Quit") };
 
-class DelegateTermination : public ::testing::Test {
+class DelegateTermination : public DelegateTest {
 protected:
     void SetUp() override
     {
-        clearPreferences();
-        services = &RecordingDelegateServices::install();
-        RecordingMenuBarItem::install();
+        DelegateTest::SetUp();
+        services = delegateServices;
         alerts = &ScriptedAlertPresenter::install();
         ZRGuidedExtractionWindowController::setShared(nullptr);
-        const QString root = TestEnvironment::current().root();
-        delegate = std::make_unique<ZRAppDelegate>(
-            SandboxMigration::Roots { root + QStringLiteral("/none"), root + QStringLiteral("/support"), QStringLiteral("com.maroveld.trovik") });
+        makeDelegate();
         services->calls.clear();
     }
-
-    void TearDown() override { ZRGuidedExtractionWindowController::setShared(nullptr); }
 
     bool saved() const { return services->calls.contains(QStringLiteral("saveUnfinishedDownloads")); }
 
     RecordingDelegateServices* services = nullptr;
     ScriptedAlertPresenter* alerts = nullptr;
-    std::unique_ptr<ZRAppDelegate> delegate;
 };
 
 using Reply = PTAppDelegate::TerminateReply;
@@ -156,8 +150,7 @@ TEST_F(DelegateTermination, AQuitFromTheRunningApplicationAsksOnceAndEndsTheEven
         for (int answer : c.answers)
             alerts->answer(answer);
         services->pausedOrRunning = c.downloads;
-        ZRAppDelegate running(SandboxMigration::Roots { TestEnvironment::current().root() + QStringLiteral("/none"),
-            TestEnvironment::current().root() + QStringLiteral("/support"), QStringLiteral("com.maroveld.trovik") });
+        ZRAppDelegate running(emptyRoots());
         running.launch();
         running.showMainWindow();
         QTimer::singleShot(0, &running, &ZRAppDelegate::terminate);

@@ -1,4 +1,4 @@
-#include "delegate/DelegateTestDoubles.h"
+#include "app/DelegateTest.h"
 
 #include "PlomtideUI/PTReportSendingViewController.h"
 #include "PlomtideUI/PTSupportDialogWindowController.h"
@@ -33,27 +33,21 @@ protected:
     void suspendTransfer() override {}
 };
 
-class FailureExplanation : public ::testing::Test {
+class FailureExplanation : public DelegateTest {
 protected:
     void SetUp() override
     {
-        clearPreferences();
+        DelegateTest::SetUp();
         ZRDebugLog::setLoggingEnabled(false);
-        RecordingDelegateServices::install();
-        RecordingMenuBarItem::install();
         alerts = &ScriptedAlertPresenter::install();
         workspace = RecordingWorkspace::install();
-        ZRPreferencePanesWindowController::destroySharedController();
-        const QString root = TestEnvironment::current().root();
-        delegate = std::make_unique<ZRAppDelegate>(SandboxMigration::Roots {
-            root + QStringLiteral("/no-legacy-home"), root + QStringLiteral("/support"), QStringLiteral("com.maroveld.trovik") });
+        makeDelegate();
         delegate->awakeFromNib();
     }
 
     void TearDown() override
     {
-        delegate.reset();
-        ZRPreferencePanesWindowController::destroySharedController();
+        DelegateTest::TearDown();
         ZRDebugLog::setLoggingEnabled(false);
     }
 
@@ -70,7 +64,6 @@ protected:
 
     ScriptedAlertPresenter* alerts = nullptr;
     RecordingWorkspace* workspace = nullptr;
-    std::unique_ptr<ZRAppDelegate> delegate;
     int restartsBeforeEvents = 0;
 };
 } // namespace

@@ -1,6 +1,5 @@
-#include "delegate/DelegateTestDoubles.h"
-#include "util/IntakeRecordingEngine.h"
-#include "scripting/ScriptingRecordingEngine.h"
+#include "app/DelegateTest.h"
+#include "app/IntakeRecordingEngine.h"
 
 #include "RecordingWorkspace.h"
 #include "TestEnvironment.h"
@@ -15,42 +14,27 @@
 namespace {
 using Option = ZRDownloader::PostProcessingOption;
 
-class IntentsCommandLine : public ::testing::Test {
+class IntentsCommandLine : public DelegateTest {
 protected:
     void SetUp() override
     {
-        clearPreferences();
-        RecordingDelegateServices::install();
-        RecordingMenuBarItem::install();
+        DelegateTest::SetUp();
         RecordingWorkspace::install();
         ClipDownloader::registerClass();
-        intake = &IntakeRecordingEngine::install();
-        engine = &ScriptingRecordingEngine::install();
-        ZRPreferencePanesWindowController::destroySharedController();
-        const QString root = TestEnvironment::current().root();
-        delegate = std::make_unique<ZRAppDelegate>(SandboxMigration::Roots {
-            root + QStringLiteral("/no-legacy-home"), root + QStringLiteral("/support"), QStringLiteral("com.maroveld.trovik") });
-        workingDirectory = root + QStringLiteral("/caller");
+        engine = &IntakeRecordingEngine::install();
+        makeDelegate();
+        workingDirectory = TestEnvironment::current().root() + QStringLiteral("/caller");
         QDir().mkpath(workingDirectory + QStringLiteral("/videos"));
         QFile file(workingDirectory + QStringLiteral("/download"));
         file.open(QIODevice::WriteOnly);
     }
 
-    void TearDown() override
-    {
-        delegate.reset();
-        ZRPreferencePanesWindowController::destroySharedController();
-    }
-
     bool nothingQueued() const
     {
-        return engine->addedBatches.isEmpty() && engine->processCalls.isEmpty() && intake->processedLinks.isEmpty()
-            && intake->addedBatches.isEmpty();
+        return engine->addedBatches.isEmpty() && engine->processCalls.isEmpty();
     }
 
-    IntakeRecordingEngine* intake = nullptr;
-    ScriptingRecordingEngine* engine = nullptr;
-    std::unique_ptr<ZRAppDelegate> delegate;
+    IntakeRecordingEngine* engine = nullptr;
     QString workingDirectory;
 };
 
@@ -66,10 +50,9 @@ TEST_F(IntentsCommandLine, DownloadQueuesTheLinksWithTheOptions)
     const ZRDownloader* added = engine->addedBatches[0][0];
     EXPECT_EQ(added->postprocessingOption(), Option::Vantile);
     EXPECT_EQ(added->customDestinationFolderURL(), folder) << "relative to the caller's folder";
-    ASSERT_EQ(engine->processCalls.size(), 1);
+    ASSERT_EQ(engine->processCalls.size(), 1) << "the verb and its operands are not opened as files";
     EXPECT_EQ(engine->processCalls[0].links, QList<QUrl> { QUrl(QStringLiteral("http://127.0.0.1:9/page")) });
     EXPECT_EQ(engine->processCalls[0].destination, folder);
-    EXPECT_TRUE(intake->processedLinks.isEmpty()) << "the verb and its operands are not opened as files";
 
     EXPECT_TRUE(log.contains(QStringLiteral("Received intent: ZRDownloadURLsIntent(")));
     EXPECT_TRUE(log.contains(QStringLiteral("Intent answered with code 3")));
@@ -121,8 +104,9 @@ TEST_F(IntentsCommandLine, TheVerbCountsOnlyFirst)
 
     delegate->openArguments({ "videos", "download" }, workingDirectory);
     EXPECT_TRUE(engine->addedBatches.isEmpty());
-    ASSERT_EQ(intake->processedLinks.size(), 2);
-    EXPECT_EQ(intake->processedLinks.last(), QList<QUrl> { QUrl::fromLocalFile(workingDirectory + QStringLiteral("/download")) });
+    ASSERT_EQ(engine->processCalls.size(), 2);
+    EXPECT_EQ(engine->processCalls.last().links, QList<QUrl> { QUrl::fromLocalFile(workingDirectory + QStringLiteral("/download")) });
+    EXPECT_EQ(engine->processCalls.last().postprocessing, Option::AsSetInSettings) << "opened as a file, not as an intent";
 }
 
 TEST_F(IntentsCommandLine, OperandsThatAreNotLinksAreLeftOut)

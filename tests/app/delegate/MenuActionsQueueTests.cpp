@@ -1,4 +1,4 @@
-#include "delegate/DelegateTestDoubles.h"
+#include "app/DelegateTest.h"
 
 #include "PlomtideUI/PTDelayedStartController.h"
 #include "RecordingWorkspace.h"
@@ -36,19 +36,15 @@ protected:
     void suspendTransfer() override {}
 };
 
-class MenuActions : public ::testing::Test {
+class MenuActions : public DelegateTest {
 protected:
     void SetUp() override
     {
-        clearPreferences();
+        DelegateTest::SetUp();
         ZREnginePreferences::automaticallyStartsDownloads.set(false);
-        RecordingDelegateServices::install();
-        RecordingMenuBarItem::install();
         alerts = &ScriptedAlertPresenter::install();
         workspace = RecordingWorkspace::install();
-        const QString root = TestEnvironment::current().root();
-        delegate = std::make_unique<ZRAppDelegate>(SandboxMigration::Roots {
-            root + QStringLiteral("/no-legacy-home"), root + QStringLiteral("/support"), QStringLiteral("com.maroveld.trovik") });
+        makeDelegate();
     }
 
     // One download of every kind, in this order.
@@ -77,7 +73,6 @@ protected:
 
     ScriptedAlertPresenter* alerts = nullptr;
     RecordingWorkspace* workspace = nullptr;
-    std::unique_ptr<ZRAppDelegate> delegate;
 };
 } // namespace
 

@@ -1,4 +1,4 @@
-#include "util/IntakeRecordingEngine.h"
+#include "app/IntakeRecordingEngine.h"
 #include "delegate/MenuTestsSupport.h"
 
 #include "ZRMainMenu.h"
@@ -72,8 +72,8 @@ TEST_F(MenuDock, AddFromPasteboardHandsOverTheLinks)
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("http://127.0.0.1/video"));
     chooseDockItem(0);
-    ASSERT_EQ(engine->processedLinks.size(), 1);
-    EXPECT_EQ(engine->processedLinks.at(0), (QList<QUrl> { QUrl(QStringLiteral("http://127.0.0.1/video")) }));
+    ASSERT_EQ(engine->processedLinks().size(), 1);
+    EXPECT_EQ(engine->processedLinks().at(0), (QList<QUrl> { QUrl(QStringLiteral("http://127.0.0.1/video")) }));
     ZROpenURLsController* sheet = ZRMainMenu::of(*delegate).openURLsController();
     EXPECT_FALSE(sheet->openWindow() && sheet->openWindow()->isVisible());
 }
@@ -86,7 +86,7 @@ TEST_F(MenuDock, AddFromPasteboardWithNothingUsableOpensTheEmptySheet)
 
     chooseDockItem(0);
 
-    EXPECT_TRUE(engine->processedLinks.isEmpty());
+    EXPECT_TRUE(engine->processedLinks().isEmpty());
     EXPECT_TRUE(sheet->openWindow()->isVisible());
     EXPECT_TRUE(sheet->textView()->toPlainText().isEmpty());
 }
@@ -124,7 +124,7 @@ TEST_F(MenuDock, LauncherActionsRunTheSameItems)
     // A later launch with the switch runs the item.
     QGuiApplication::clipboard()->setText(QStringLiteral("http://127.0.0.1/clip"));
     delegate->handleArgumentsFromAnotherLaunch({ "trovik", ZRAppDelegate::dockMenuActionSwitch, "add-from-pasteboard" }, QString());
-    ASSERT_EQ(engine->processedLinks.size(), 1);
-    EXPECT_EQ(engine->processedLinks.at(0).at(0), QUrl(QStringLiteral("http://127.0.0.1/clip")));
+    ASSERT_EQ(engine->processedLinks().size(), 1);
+    EXPECT_EQ(engine->processedLinks().at(0).at(0), QUrl(QStringLiteral("http://127.0.0.1/clip")));
     EXPECT_FALSE(delegate->performDockMenuAction(QStringLiteral("format-disk")));
 }

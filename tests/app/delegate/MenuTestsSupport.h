@@ -1,6 +1,6 @@
 #pragma once
 
-#include "delegate/DelegateTestDoubles.h"
+#include "app/DelegateTest.h"
 #include "main_window/HubTestsSupport.h"
 #include "ScriptedAlertPresenter.h"
 #include "TestEnvironment.h"
@@ -16,18 +16,14 @@
 
 // A launched-enough delegate (main window loaded, published as the shared one) over a
 // fresh settings file, with the floating notices recorded as they appear.
-class MenuTest : public ::testing::Test {
+class MenuTest : public DelegateTest {
 protected:
     void SetUp() override
     {
-        clearPreferences();
+        DelegateTest::SetUp();
         ZREnginePreferences::automaticallyStartsDownloads.set(false);
-        RecordingDelegateServices::install();
-        RecordingMenuBarItem::install();
         alerts = &ScriptedAlertPresenter::install();
-        const QString root = TestEnvironment::current().root();
-        delegate = std::make_unique<ZRAppDelegate>(
-            SandboxMigration::Roots { root + QStringLiteral("/no-legacy-home"), root + QStringLiteral("/support"), QStringLiteral("com.maroveld.trovik") });
+        makeDelegate();
         delegate->awakeFromNib();
         noticeConnection = QObject::connect(&ZRSystemNotificationCenter::shared(), &ZRSystemNotificationCenter::notificationShown,
             [this](const ZRSystemNotification& notice) { shown.append(notice); });
@@ -40,7 +36,7 @@ protected:
         QObject::disconnect(noticeConnection);
         ZRSystemNotificationCenter& center = ZRSystemNotificationCenter::shared();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !center.currentNotification() && center.queuedCount() == 0; }, 5000));
-        delegate.reset();
+        DelegateTest::TearDown();
     }
 
     // Notices shown so far and those waiting behind the one showing.
@@ -70,7 +66,6 @@ protected:
         return downloader;
     }
 
-    std::unique_ptr<ZRAppDelegate> delegate;
     ScriptedAlertPresenter* alerts = nullptr;
     QList<ZRSystemNotification> shown;
     QMetaObject::Connection noticeConnection;

@@ -52,9 +52,7 @@ TEST_F(NeighboursDelegate, SupportSetupInstallsTheHistoryOpenerForAsLongAsTheDel
     delegate.reset();
     EXPECT_FALSE(ZRWindowOpeners::hasOpener(ZRWindowOpeners::Window::History));
     RecordingMenuBarItem::install();
-    const QString root = TestEnvironment::current().root();
-    delegate = std::make_unique<ZRAppDelegate>(
-        SandboxMigration::Roots { root + QStringLiteral("/no-legacy-home"), root + QStringLiteral("/support"), QStringLiteral("com.maroveld.trovik") });
+    makeDelegate();
 }
 
 TEST_F(NeighboursDelegate, TheSearchItemTogglesOnePopupWithTheSearchField)

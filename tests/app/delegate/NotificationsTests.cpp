@@ -1,5 +1,5 @@
-#include "delegate/DelegateTestDoubles.h"
-#include "util/IntakeRecordingEngine.h"
+#include "app/DelegateTest.h"
+#include "app/IntakeRecordingEngine.h"
 
 #include "FakeDesktopNotifications.h"
 #include "RecordingWorkspace.h"
@@ -51,30 +51,18 @@ protected:
     void suspendTransfer() override {}
 };
 
-class Notifications : public ::testing::Test {
+class Notifications : public DelegateTest {
 protected:
     void SetUp() override
     {
-        clearPreferences();
+        DelegateTest::SetUp();
         ZREnginePreferences::automaticallyStartsDownloads.set(false);
-        RecordingDelegateServices::install();
-        RecordingMenuBarItem::install();
         ScriptedGuidedExtraction::install();
         workspace = RecordingWorkspace::install();
         engine = &IntakeRecordingEngine::install();
         desktop = FakeDesktopNotifications::install();
-        ZRPreferencePanesWindowController::destroySharedController();
-        const QString root = TestEnvironment::current().root();
-        delegate = std::make_unique<ZRAppDelegate>(SandboxMigration::Roots {
-            root + QStringLiteral("/no-legacy-home"), root + QStringLiteral("/support"), QStringLiteral("com.maroveld.trovik") });
+        makeDelegate();
         delegate->setupUserNotifications();
-    }
-
-    void TearDown() override
-    {
-        delegate.reset();
-        ZRPreferencePanesWindowController::destroySharedController();
-        ZRGuidedExtractionWindowController::setShared(nullptr);
     }
 
     // A download in the queue that has just ended.
@@ -107,7 +95,6 @@ protected:
     RecordingWorkspace* workspace = nullptr;
     IntakeRecordingEngine* engine = nullptr;
     FakeDesktopNotifications* desktop = nullptr;
-    std::unique_ptr<ZRAppDelegate> delegate;
 };
 } // namespace
 
@@ -171,7 +158,7 @@ TEST_F(Notifications, RetryRestartsAFailedDownloadStillInTheQueue)
         ASSERT_TRUE(desktop->fireAction(lastId(), answer));
         EXPECT_EQ(download->state(), State::Downloading) << answer.toStdString();
     }
-    EXPECT_TRUE(engine->processedLinks.isEmpty());
+    EXPECT_TRUE(engine->processedLinks().isEmpty());
     EXPECT_TRUE(workspace->revealedPaths.isEmpty());
 }
 
@@ -187,7 +174,7 @@ TEST_F(Notifications, RetryLeavesADownloadThatNoLongerFailedAlone)
     ASSERT_TRUE(desktop->fireAction(id, retryAction));
     spin(50);
     EXPECT_EQ(download->state(), State::Finished);
-    EXPECT_TRUE(engine->processedLinks.isEmpty());
+    EXPECT_TRUE(engine->processedLinks().isEmpty());
 }
 
 TEST_F(Notifications, RetryTakesTheLinkInAgainOnceTheDownloadIsGone)
@@ -199,7 +186,7 @@ TEST_F(Notifications, RetryTakesTheLinkInAgainOnceTheDownloadIsGone)
     ASSERT_TRUE(desktop->fireAction(lastId(), retryAction));
     spin(50);
     QList<QUrl> taken;
-    for (const QList<QUrl>& batch : engine->processedLinks)
+    for (const QList<QUrl>& batch : engine->processedLinks())
         taken.append(batch);
     EXPECT_EQ(taken, QList<QUrl>({ link }));
 }
@@ -266,7 +253,7 @@ TEST_F(Notifications, AnswersToForeignNoticesDoNothing)
     spin(20);
     EXPECT_TRUE(workspace->openedUrls.isEmpty());
     EXPECT_TRUE(workspace->revealedPaths.isEmpty());
-    EXPECT_TRUE(engine->processedLinks.isEmpty());
+    EXPECT_TRUE(engine->processedLinks().isEmpty());
 }
 
 TEST_F(Notifications, TheMainWindowPostsForEveryDownloadThatEnds)

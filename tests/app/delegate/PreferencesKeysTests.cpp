@@ -1,4 +1,4 @@
-#include "delegate/DelegateTestDoubles.h"
+#include "app/DelegateTestDoubles.h"
 
 #include "PlomtideCore/PTFFmpegLocator.h"
 #include "PlomtideUI/PTPreferences.h"

@@ -1,5 +1,5 @@
-#include "delegate/DelegateTestDoubles.h"
-#include "util/IntakeRecordingEngine.h"
+#include "app/DelegateTest.h"
+#include "app/IntakeRecordingEngine.h"
 
 #include "PlomtideUI/PTSupportDialogWindowController.h"
 #include "RecordingWorkspace.h"
@@ -17,28 +17,15 @@
 #include <gtest/gtest.h>
 
 namespace {
-class URLHandling : public ::testing::Test {
+class URLHandling : public DelegateTest {
 protected:
     void SetUp() override
     {
-        clearPreferences();
-        RecordingDelegateServices::install();
-        RecordingMenuBarItem::install();
+        DelegateTest::SetUp();
         RecordingWorkspace::install();
         engine = &IntakeRecordingEngine::install();
         guidedExtraction = &ScriptedGuidedExtraction::install();
-        ZRPreferencePanesWindowController::destroySharedController();
-        const QString root = TestEnvironment::current().root();
-        delegate = std::make_unique<ZRAppDelegate>(SandboxMigration::Roots {
-            root + QStringLiteral("/no-legacy-home"), root + QStringLiteral("/support"), QStringLiteral("com.maroveld.trovik") });
-    }
-
-    void TearDown() override
-    {
-        delegate.reset();
-        ZRPreferencePanesWindowController::destroySharedController();
-        // Windows go before the application object does.
-        ZRGuidedExtractionWindowController::setShared(nullptr);
+        makeDelegate();
     }
 
     static void spin(int milliseconds)
@@ -61,14 +48,13 @@ protected:
     QList<QUrl> processedLinks() const
     {
         QList<QUrl> all;
-        for (const QList<QUrl>& batch : engine->processedLinks)
+        for (const QList<QUrl>& batch : engine->processedLinks())
             all.append(batch);
         return all;
     }
 
     IntakeRecordingEngine* engine = nullptr;
     ScriptedGuidedExtraction* guidedExtraction = nullptr;
-    std::unique_ptr<ZRAppDelegate> delegate;
 };
 } // namespace
 
@@ -94,7 +80,7 @@ TEST_F(URLHandling, ApplicationSchemeOpensOnlyWebLinksInGuidedExtraction)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
-        engine->processedLinks.clear();
+        engine->processCalls.clear();
         guidedExtraction = &ScriptedGuidedExtraction::install();
         ZRLogCapture log;
         const QUrl url(QString::fromLatin1(c.url));
@@ -221,7 +207,7 @@ TEST_F(URLHandling, ArgumentsOfALaterLaunchAreLinksFilesAndServiceText)
     EXPECT_EQ(processedLinks(),
         QList<QUrl>({ QUrl(QStringLiteral("https://example.com/v")), QUrl::fromLocalFile(workingDirectory + QStringLiteral("/links.txt")) }));
 
-    engine->processedLinks.clear();
+    engine->processCalls.clear();
     delegate->openArguments({ QStringLiteral("--service-text"), QStringLiteral("see https://example.com/one and https://example.com/two.") },
         workingDirectory);
     EXPECT_EQ(processedLinks(), QList<QUrl>({ QUrl(QStringLiteral("https://example.com/one")), QUrl(QStringLiteral("https://example.com/two")) }));
@@ -232,8 +218,8 @@ TEST_F(URLHandling, APasswordInALinkIsQueuedButNeverLogged)
     ZRLogCapture log;
     const QUrl link(QStringLiteral("https://user:s3cret@127.0.0.1/video.mp4"));
     delegate->openArguments({ link.toString() }, QDir::currentPath());
-    ASSERT_FALSE(engine->processedLinks.isEmpty());
-    EXPECT_EQ(engine->processedLinks.first(), QList<QUrl> { link }) << "the engine still gets the whole link";
+    ASSERT_FALSE(engine->processedLinks().isEmpty());
+    EXPECT_EQ(engine->processedLinks().first(), QList<QUrl> { link }) << "the engine still gets the whole link";
     EXPECT_TRUE(log.contains(QStringLiteral("127.0.0.1/video.mp4")));
     EXPECT_FALSE(log.contains(QStringLiteral("s3cret")));
 }

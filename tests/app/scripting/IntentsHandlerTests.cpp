@@ -1,5 +1,5 @@
-#include "delegate/DelegateTestDoubles.h"
-#include "scripting/ScriptingRecordingEngine.h"
+#include "app/DelegateTestDoubles.h"
+#include "app/IntakeRecordingEngine.h"
 
 #include "TestEnvironment.h"
 #include "TrovikCore/history/ZRCompletedDownloadsController.h"
@@ -21,7 +21,7 @@ protected:
     {
         clearPreferences();
         ClipDownloader::registerClass();
-        engine = &ScriptingRecordingEngine::install();
+        engine = &IntakeRecordingEngine::install();
     }
 
     static void markDownloaded(const QUrl& url)
@@ -51,7 +51,7 @@ protected:
         return code.value_or(Code::Unspecified);
     }
 
-    ScriptingRecordingEngine* engine = nullptr;
+    IntakeRecordingEngine* engine = nullptr;
 };
 
 TEST_F(IntentsHandler, LinksWithADownloaderAreQueuedWithTheIntentsChoices)
@@ -90,7 +90,7 @@ TEST_F(IntentsHandler, WhatIsNotQueuedGoesToTheEngineInOrder)
     const QUrl folder = QUrl::fromLocalFile(TestEnvironment::current().root());
     for (const Case& testCase : cases) {
         ZREnginePreferences::skipDuplicateDownloads.set(testCase.skipDuplicates);
-        engine = &ScriptingRecordingEngine::install();
+        engine = &IntakeRecordingEngine::install();
         EXPECT_EQ(handle(ZRDownloadURLsIntent { testCase.links, 2, folder }), testCase.code) << testCase.name;
         EXPECT_EQ(engine->addedBatches.size(), 1) << testCase.name << ": the queue is always asked, even with nothing";
         EXPECT_EQ(engine->addedURLs(), testCase.added) << testCase.name;

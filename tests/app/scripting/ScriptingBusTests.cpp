@@ -1,6 +1,6 @@
-#include "delegate/DelegateTestDoubles.h"
+#include "app/DelegateTestDoubles.h"
 #include "PrivateBus.h"
-#include "scripting/ScriptingRecordingEngine.h"
+#include "app/IntakeRecordingEngine.h"
 
 #include "ZRCore/ZRLog.h"
 #include "utils/scripting/ZRScriptingInterface.h"
@@ -34,7 +34,7 @@ TEST(ScriptingBus, TheCommandsAnswerOverTheBus)
     if (!bus.isRunning())
         GTEST_SKIP() << "no dbus-daemon";
     clearPreferences();
-    ScriptingRecordingEngine& engine = ScriptingRecordingEngine::install();
+    IntakeRecordingEngine& engine = IntakeRecordingEngine::install();
     QObject owner;
     ASSERT_TRUE(ZRScriptingInterface::registerOn(bus.connect(QStringLiteral("trovik")), &owner));
     QDBusConnection caller = bus.connect(QStringLiteral("script"));

@@ -1,6 +1,6 @@
-#include "delegate/DelegateTestDoubles.h"
+#include "app/DelegateTestDoubles.h"
 #include "main_window/HubTestsSupport.h"
-#include "scripting/ScriptingRecordingEngine.h"
+#include "app/IntakeRecordingEngine.h"
 
 #include "TrovikCore/queue/ZRDownloadsController.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
@@ -29,7 +29,7 @@ protected:
     {
         clearPreferences();
         ZREnginePreferences::automaticallyStartsDownloads.set(false);
-        engine = &ScriptingRecordingEngine::install();
+        engine = &IntakeRecordingEngine::install();
         emptyQueue();
     }
 
@@ -43,7 +43,7 @@ protected:
         return states;
     }
 
-    ScriptingRecordingEngine* engine = nullptr;
+    IntakeRecordingEngine* engine = nullptr;
 };
 
 TEST_F(ScriptingCommands, StartOnAnEmptyQueueAnswersMinusOne)

@@ -1,4 +1,4 @@
-#include "util/IntakeRecordingEngine.h"
+#include "app/IntakeRecordingEngine.h"
 #include "ScriptedAlertPresenter.h"
 #include "TestEnvironment.h"
 
@@ -168,7 +168,7 @@ TEST_F(IntakeDragOperation, AcceptedLinksSetTheDropZoneFlagOnDiskAndWarnAfterThe
     engine.onProcessLinks = [&] { warnedBeforeHandOff = !SiteWarningView::requestedLinks().isEmpty(); };
 
     EXPECT_TRUE(processor.handlePasteboardContent(pasteboard({}, QStringLiteral("https://www.example.com/v https://www.example.com/v")).get()));
-    EXPECT_EQ(engine.processedLinks, QList<QList<QUrl>> { links });
+    EXPECT_EQ(engine.processedLinks(), QList<QList<QUrl>> { links });
     EXPECT_FALSE(warnedBeforeHandOff);
     EXPECT_TRUE(SiteWarningView::requestedLinks().isEmpty()); // not yet: it starts after processURLs returned
 
@@ -208,8 +208,8 @@ TEST_F(IntakeDragOperation, PastedLinksAreLoggedWithoutTheirPassword)
     ZRLogCapture log;
     const QUrl withPassword = link("https://user:s3cret@www.example.com/v");
     ASSERT_TRUE(processor.handlePasteboardContent(pasteboard({}, QStringLiteral("see ") + withPassword.toString()).get()));
-    ASSERT_FALSE(engine.processedLinks.isEmpty());
-    EXPECT_EQ(engine.processedLinks.last(), QList<QUrl> { withPassword });
+    ASSERT_FALSE(engine.processedLinks().isEmpty());
+    EXPECT_EQ(engine.processedLinks().last(), QList<QUrl> { withPassword });
     EXPECT_TRUE(log.contains(QStringLiteral("www.example.com/v")));
     EXPECT_FALSE(log.contains(QStringLiteral("s3cret")));
 }

@@ -1,4 +1,4 @@
-#include "util/IntakeRecordingEngine.h"
+#include "app/IntakeRecordingEngine.h"
 #include "TestEnvironment.h"
 
 #include "TrovikCore/direct/HTTPDirectDownloader.h"

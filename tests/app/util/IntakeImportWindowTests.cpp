@@ -1,4 +1,4 @@
-#include "util/IntakeRecordingEngine.h"
+#include "app/IntakeRecordingEngine.h"
 #include "ScriptedAlertPresenter.h"
 #include "TestEnvironment.h"
 

@@ -1,4 +1,4 @@
-#include "util/IntakeRecordingEngine.h"
+#include "app/IntakeRecordingEngine.h"
 #include "ScriptedAlertPresenter.h"
 #include "TestEnvironment.h"
 
@@ -100,7 +100,7 @@ TEST_F(IntakeOpenURLs, IndividuallyGoesThroughTheGateAndClosesTheSheet)
     type(QStringLiteral("https://a.example/1\nhttps://a.example/2"));
     controller.open();
     const QList<QUrl> expected { link("https://a.example/1"), link("https://a.example/2") };
-    EXPECT_EQ(engine.processedLinks, QList<QList<QUrl>> { expected });
+    EXPECT_EQ(engine.processedLinks(), QList<QList<QUrl>> { expected });
     EXPECT_FALSE(controller.openWindow()->isVisible());
 }
 
@@ -134,7 +134,7 @@ TEST_F(IntakeOpenURLs, MixedTextIsSearchedForLinks)
     controller.open();
     EXPECT_TRUE(alerts.asked().isEmpty());
     const QList<QUrl> expected { link("https://a.example/1"), link("https://a.example/1") };
-    EXPECT_EQ(engine.processedLinks, QList<QList<QUrl>> { expected });
+    EXPECT_EQ(engine.processedLinks(), QList<QList<QUrl>> { expected });
     EXPECT_FALSE(controller.openWindow()->isVisible());
 }
 

@@ -1,19 +1,22 @@
 #pragma once
 
-#include "TrovikCore/downloader/ZRDownloaderRegistry.h"
 #include "TrovikCore/downloader/ZRDownloader.h"
 #include "TrovikCore/downloader/ZRDownloaderClass.h"
-#include "utils/scripting/ZRScriptingEngine.h"
+#include "TrovikCore/downloader/ZRDownloaderRegistry.h"
+#include "ui/util/ZRIntakeEngine.h"
 
 #include <QList>
+#include <QStringList>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
-// Stands in for the queue: records what the intents and commands hand over and owns the
-// downloads. The duplicate check stays the real one, over the history and the setting.
-class ScriptingRecordingEngine : public ZRScriptingEngine {
+// Stands in for the queue: records what intake, the intents and the script commands hand over,
+// in order, and owns the downloads. The duplicate check stays the real one, over the history
+// and the setting.
+class IntakeRecordingEngine : public ZRIntakeEngine {
 public:
     struct ProcessCall {
         QList<QUrl> links;
@@ -21,11 +24,12 @@ public:
         ZRDownloader::PostProcessingOption postprocessing;
     };
 
-    static ScriptingRecordingEngine& install()
+    // Installs a fresh recorder as the shared engine; it stays owned there.
+    static IntakeRecordingEngine& install()
     {
-        auto engine = std::make_unique<ScriptingRecordingEngine>();
-        ScriptingRecordingEngine& reference = *engine;
-        ZRScriptingEngine::setShared(std::move(engine));
+        auto engine = std::make_unique<IntakeRecordingEngine>();
+        IntakeRecordingEngine& reference = *engine;
+        ZRIntakeEngine::setShared(std::move(engine));
         return reference;
     }
 
@@ -33,6 +37,9 @@ public:
         ZRDownloader::PostProcessingOption customPostprocessing) override
     {
         processCalls.append({ links, customDestination, customPostprocessing });
+        events.append(QStringLiteral("processLinks"));
+        if (onProcessLinks)
+            onProcessLinks();
     }
 
     void addDownloaders(const QList<ZRDownloader*>& downloaders) override
@@ -40,6 +47,16 @@ public:
         for (ZRDownloader* downloader : downloaders)
             owned.emplace_back(downloader);
         addedBatches.append(downloaders);
+        events.append(QStringLiteral("addDownloaders"));
+    }
+
+    // The links of each processLinks call, in order.
+    QList<QList<QUrl>> processedLinks() const
+    {
+        QList<QList<QUrl>> links;
+        for (const ProcessCall& call : processCalls)
+            links.append(call.links);
+        return links;
     }
 
     QList<QUrl> addedURLs() const
@@ -53,6 +70,8 @@ public:
 
     QList<ProcessCall> processCalls;
     QList<QList<ZRDownloader*>> addedBatches;
+    QStringList events;
+    std::function<void()> onProcessLinks;
 
 private:
     std::vector<std::unique_ptr<ZRDownloader>> owned;
