@@ -1,5 +1,6 @@
 #include "PlomtideCore/PTAnalytics.h"
 
+#include "Platform/SharedInstance.h"
 #include "ZRCore/ZRLog.h"
 #include "ZRCore/ZRStandardLocations.h"
 
@@ -9,22 +10,21 @@
 #include <QJsonObject>
 
 namespace {
-std::unique_ptr<PTAnalytics>& sharedInstance()
-{
-    static std::unique_ptr<PTAnalytics> instance;
-    return instance;
-}
+// The sink at its usual place in the data folder.
+class DefaultAnalytics : public PTAnalytics {
+public:
+    DefaultAnalytics()
+        : PTAnalytics(defaultFilePath())
+    {
+    }
+};
+
+using Slot = Platform::SharedInstance<PTAnalytics, DefaultAnalytics>;
 } // namespace
 
-PTAnalytics& PTAnalytics::shared()
-{
-    std::unique_ptr<PTAnalytics>& instance = sharedInstance();
-    if (!instance)
-        instance = std::make_unique<PTAnalytics>(defaultFilePath());
-    return *instance;
-}
+PTAnalytics& PTAnalytics::shared() { return Slot::get(); }
 
-void PTAnalytics::setShared(std::unique_ptr<PTAnalytics> analytics) { sharedInstance() = std::move(analytics); }
+void PTAnalytics::setShared(std::unique_ptr<PTAnalytics> analytics) { Slot::set(std::move(analytics)); }
 
 PTAnalytics::PTAnalytics(QString filePath)
     : m_filePath(std::move(filePath))

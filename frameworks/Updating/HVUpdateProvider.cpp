@@ -1,5 +1,6 @@
 #include "Updating/HVUpdateProvider.h"
 
+#include "Platform/SharedInstance.h"
 #include "Updating/HVUpdateFeed.h"
 #include "ZRCore/ZRLog.h"
 
@@ -9,24 +10,14 @@
 #include <QTimer>
 
 namespace {
-std::unique_ptr<HVUpdateProvider>& sharedInstance()
-{
-    static std::unique_ptr<HVUpdateProvider> instance;
-    return instance;
-}
+using Slot = Platform::SharedInstance<HVUpdateProvider, HVUpdateProvider>;
 
 constexpr int feedTimeoutMs = 30'000;
 } // namespace
 
-HVUpdateProvider& HVUpdateProvider::shared()
-{
-    std::unique_ptr<HVUpdateProvider>& instance = sharedInstance();
-    if (!instance)
-        instance = std::make_unique<HVUpdateProvider>();
-    return *instance;
-}
+HVUpdateProvider& HVUpdateProvider::shared() { return Slot::get(); }
 
-void HVUpdateProvider::setShared(std::unique_ptr<HVUpdateProvider> provider) { sharedInstance() = std::move(provider); }
+void HVUpdateProvider::setShared(std::unique_ptr<HVUpdateProvider> provider) { Slot::set(std::move(provider)); }
 
 HVUpdateProvider::HVUpdateProvider(QObject* parent)
     : QObject(parent)
