@@ -2,9 +2,7 @@
 #include "main_window/HubTestsSupport.h"
 
 #include "PlomtideCore/PTPrivacyPoliciesProvider.h"
-#include "TestEnvironment.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
-#include "ZRAppDelegate.h"
 #include "ZRCore/ZRLog.h"
 #include "ZRCoreUI/ZRPreferencePaneViewController.h"
 #include "ZRCoreUI/ZRPreferencePanesWindowController.h"

@@ -1,8 +1,6 @@
 #include "app/DelegateTest.h"
 
 #include "ScriptedAlertPresenter.h"
-#include "TestEnvironment.h"
-#include "ZRAppDelegate.h"
 #include "ZRCore/ZRLog.h"
 
 #include <QCoreApplication>

@@ -3,9 +3,7 @@
 
 #include "RecordingWorkspace.h"
 #include "TestEnvironment.h"
-#include "ZRAppDelegate.h"
 #include "ZRCore/ZRLog.h"
-#include "ZRCoreUI/ZRPreferencePanesWindowController.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,11 +3,9 @@
 #include "PlomtideUI/PTDelayedStartController.h"
 #include "RecordingWorkspace.h"
 #include "ScriptedAlertPresenter.h"
-#include "TestEnvironment.h"
 #include "TrovikCore/queue/ZRDownloadsController.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
 #include "ZRAboutWindow/ZRAboutWindowController.h"
-#include "ZRAppDelegate.h"
 #include "ZRMakerWebPages.h"
 #include "ui/main_window/ZRTrovikDockProgress.h"
 

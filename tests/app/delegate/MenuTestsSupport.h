@@ -6,7 +6,6 @@
 #include "TestEnvironment.h"
 
 #include "TrovikCore/settings/ZREnginePreferences.h"
-#include "ZRAppDelegate.h"
 #include "ZRCoreUI/ZRSystemNotificationCenter.h"
 
 #include <QFile>

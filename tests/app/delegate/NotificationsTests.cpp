@@ -9,10 +9,8 @@
 #include "TrovikCore/queue/ZRDownloadsController.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
 #include "Updating/HVUpdateProvider.h"
-#include "ZRAppDelegate.h"
 #include "ZRCore/ZRLog.h"
 #include "ZRDownloadNotificationCenter.h"
-#include "ZRCoreUI/ZRPreferencePanesWindowController.h"
 
 #include <QEventLoop>
 #include <QSignalSpy>

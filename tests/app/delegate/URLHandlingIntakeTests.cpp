@@ -5,7 +5,6 @@
 #include "RecordingWorkspace.h"
 #include "TestEnvironment.h"
 #include "TrovikCore/downloader/ZRDownloader.h"
-#include "ZRAppDelegate.h"
 #include "ZRCore/ZRLog.h"
 #include "ZRCoreUI/ZRPreferencePaneViewController.h"
 #include "ZRCoreUI/ZRPreferencePanesWindowController.h"
