@@ -7,6 +7,7 @@
 #include "utils/ZRIsNotEmptyTransformer.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <gtest/gtest.h>
 
 namespace {
@@ -208,4 +209,29 @@ TEST(ValueTransformers, EmptinessOfListsAndOtherValues)
         EXPECT_EQ(ZRIsEmptyTransformer::transformedValue(c.value), c.isEmpty) << c.value.typeName();
         EXPECT_EQ(ZRIsNotEmptyTransformer::transformedValue(c.value), !c.isEmpty) << c.value.typeName();
     }
+}
+
+// The flag follows the locale until the user chooses; the choice then wins either way.
+TEST_F(PreferencesKeys, SolidarityFlagDefaultsByLocaleUntilChosen)
+{
+    const QLocale previous;
+    const struct {
+        QLocale locale;
+        std::optional<bool> chosen;
+        bool shown;
+    } cases[] = {
+        { QLocale(QLocale::Russian, QLocale::Russia), std::nullopt, true },
+        { QLocale(QLocale::German, QLocale::Germany), std::nullopt, false },
+        { QLocale(QLocale::Russian, QLocale::Russia), false, false },
+        { QLocale(QLocale::German, QLocale::Germany), true, true },
+    };
+    for (const auto& c : cases) {
+        clearPreferences();
+        QLocale::setDefault(c.locale);
+        if (c.chosen)
+            ZRApplicationPreferences::setShowSolidarityWithUkraine(*c.chosen);
+        EXPECT_EQ(ZRApplicationPreferences::showSolidarityWithUkraine(), c.shown) << c.locale.name().toStdString();
+        EXPECT_EQ(ZRPreferences::shared().contains(QStringLiteral("ZRShowSolidarityWithUkraine")), c.chosen.has_value());
+    }
+    QLocale::setDefault(previous);
 }
