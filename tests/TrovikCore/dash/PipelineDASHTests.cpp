@@ -7,7 +7,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 using namespace PipelineTestSupport;
 using State = ZRDownloader::State;
@@ -209,6 +211,125 @@ TEST_F(PipelineDASHTest, APausedDownloadResumesWithoutFetchingASegmentTwiceAndSt
     stopped.discardPartialData();
     QTest::qWait(100);
     EXPECT_EQ(filesInFolder(), QStringList { "m.mp4" });
+}
+
+namespace {
+
+// A clip with sound cut by ffmpeg's DASH muxer with `options`; every file served under /<name>/.
+QString makeDASH(const ZRFFmpegLocator::Tools& tools, LoopbackHttpServer& server, const QString& directory, const QString& name,
+    const QStringList& options, bool withAudio = true)
+{
+    QDir().mkpath(directory);
+    QStringList arguments { "-v", "error", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10" };
+    if (withAudio)
+        arguments += { "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100", "-c:a", "aac" };
+    arguments += { "-t", "2", "-c:v", "libx264", "-g", "5", "-seg_duration", "0.5" };
+    arguments += options;
+    arguments += { "-f", "dash", directory + QStringLiteral("/m.mpd") };
+    QProcess ffmpeg;
+    ffmpeg.start(tools.ffmpeg, arguments);
+    EXPECT_TRUE(ffmpeg.waitForFinished(60000));
+    EXPECT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+    for (const QString& file : QDir(directory).entryList(QDir::Files))
+        server.serveFile(QStringLiteral("/%1/%2").arg(name, file), directory + u'/' + file,
+            file.endsWith(QLatin1String(".mpd")) ? "application/dash+xml" : "video/mp4");
+    return directory;
+}
+
+QByteArray periodOf(const QByteArray& manifest)
+{
+    const qsizetype start = manifest.indexOf("<Period");
+    return manifest.mid(start, manifest.indexOf("</Period>") + 9 - start);
+}
+
+// Where the sidx box of an MP4 file starts and how long it is.
+std::pair<qint64, qint64> sidxOf(const QByteArray& file)
+{
+    qint64 at = 0;
+    while (at + 8 <= file.size()) {
+        const qint64 size = qFromBigEndian<quint32>(file.constData() + at);
+        if (file.mid(at + 4, 4) == "sidx")
+            return { at, size };
+        if (size < 8)
+            break;
+        at += size;
+    }
+    return { -1, 0 };
+}
+
+} // namespace
+
+TEST_F(PipelineDASHTest, EveryWayOfNamingSegmentsGivesAPlayableFileOfTheRightLength)
+{
+    const QString m = "<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"static\" mediaPresentationDuration=\"PT%1S\">%2</MPD>";
+    // $Number$ with a duration, $Number$ with a timeline, a SegmentList, one file per representation.
+    makeDASH(tools, server, media.filePath("number"), "number", { "-use_template", "1", "-use_timeline", "0" });
+    makeDASH(tools, server, media.filePath("timeline"), "timeline", { "-use_template", "1", "-use_timeline", "1" });
+    makeDASH(tools, server, media.filePath("list"), "list", { "-use_template", "0" });
+
+    // $Time$: the timeline's segments served under their start times.
+    const QString timeDirectory = makeDASH(tools, server, media.filePath("time"), "time", { "-use_template", "1", "-use_timeline", "1" }, false);
+    QByteArray timeManifest = contents(timeDirectory + "/m.mpd");
+    const QRegularExpressionMatch step = QRegularExpression("<S t=\"0\" d=\"(\\d+)\"").match(QString::fromUtf8(timeManifest));
+    ASSERT_TRUE(step.hasMatch());
+    for (int chunk = 1; chunk <= 4; ++chunk)
+        server.serveFile(QStringLiteral("/time/t-%1.m4s").arg((chunk - 1) * step.captured(1).toLongLong()),
+            timeDirectory + QStringLiteral("/chunk-stream0-%1.m4s").arg(chunk, 5, 10, QLatin1Char('0')));
+    timeManifest.replace("chunk-stream$RepresentationID$-$Number%05d$.m4s", "t-$Time$.m4s");
+    server.serveBytes("/time/m.mpd", timeManifest, "application/dash+xml");
+
+    // Two periods, each a stream of its own under its BaseURL.
+    const auto period = [&](const char* stream) {
+        return QString::fromUtf8(periodOf(contents(media.filePath(QString::fromLatin1(stream) + "/m.mpd"))))
+            .replace(QRegularExpression("<Period[^>]*>"), QStringLiteral("<Period duration=\"PT2S\"><BaseURL>/%1/</BaseURL>").arg(stream));
+    };
+    server.serveBytes("/periods.mpd", m.arg(4).arg(period("number") + period("list")).toUtf8(), "application/dash+xml");
+
+    // One fragmented MP4 with picture and sound together, indexed by a sidx (SegmentBase).
+    const QString muxed = media.filePath("muxed.mp4");
+    makeMedia(tools, muxed, { "-t", "2", "-c:v", "libx264", "-g", "5", "-c:a", "aac", "-frag_duration", "500000",
+                                "-movflags", "+frag_keyframe+empty_moov+default_base_moof+global_sidx" });
+    const auto [sidx, sidxSize] = sidxOf(contents(muxed));
+    ASSERT_GT(sidx, 0);
+    server.serveFile("/muxed/both.mp4", muxed, "video/mp4");
+    server.serveBytes("/muxed/m.mpd", m.arg(2).arg(QStringLiteral(
+        "<Period><AdaptationSet mimeType=\"video/mp4\" codecs=\"avc1.64000a,mp4a.40.2\"><Representation id=\"both\" bandwidth=\"300000\" width=\"64\" height=\"48\">"
+        "<BaseURL>both.mp4</BaseURL><SegmentBase indexRange=\"%1-%2\"><Initialization range=\"0-%3\"/></SegmentBase></Representation>"
+        "</AdaptationSet></Period>").arg(sidx).arg(sidx + sidxSize - 1).arg(sidx - 1)).toUtf8(), "application/dash+xml");
+
+    const struct {
+        const char* path;
+        QStringList codecs;
+        double duration;
+    } cases[] = {
+        { "/number/m.mpd", { "h264", "aac" }, 2 },
+        { "/timeline/m.mpd", { "h264", "aac" }, 2 },
+        { "/time/m.mpd", { "h264" }, 2 },
+        { "/list/m.mpd", { "h264", "aac" }, 2 },
+        { "/periods.mpd", { "h264", "aac" }, 4 },
+        { "/muxed/m.mpd", { "h264", "aac" }, 2 },
+    };
+    for (const auto& c : cases) {
+        ZRDASHDownloader downloader(server.url(QString::fromLatin1(c.path)), ZRDownloadQualities::empty());
+        downloader.prepare();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return downloader.state() != State::Preparing; }, 10000)) << c.path;
+        ASSERT_EQ(downloader.state(), State::WaitingToStart) << c.path << downloader.error()->message.toStdString();
+        downloader.start();
+        ASSERT_TRUE(finishes(downloader)) << c.path;
+        ASSERT_FALSE(downloader.error().has_value()) << c.path << ": " << downloader.error()->message.toStdString();
+        const QString file = downloader.fileURL().toLocalFile();
+        EXPECT_EQ(codecsOf(tools, file), c.codecs) << c.path;
+        QProcess ffprobe;
+        ffprobe.start(tools.ffprobe, ZRMediaProbe::arguments(file));
+        ASSERT_TRUE(ffprobe.waitForFinished(30000));
+        const std::optional<ZRMediaProbe::Info> info = ZRMediaProbe::parse(ffprobe.readAllStandardOutput());
+        ASSERT_TRUE(info.has_value());
+        EXPECT_NEAR(info->duration, c.duration, 0.3) << c.path;
+        EXPECT_EQ(filesInFolder(), QStringList { QFileInfo(file).fileName() }) << c.path;
+        QFile::remove(file);
+    }
+    // The muxed file was read by its ranges, not once per stream.
+    EXPECT_FALSE(server.requests("/muxed/both.mp4").isEmpty());
 }
 
 TEST(PipelineDASH, OnlyWebManifestsAreTakenAndTheirFactsRead)

@@ -142,6 +142,21 @@ TEST(HLSPlaylist, LiveAndDamagedPlaylists)
     // A damaged IV cannot decrypt; the segment is marked so that nothing tries.
     const ZRHLSPlaylist broken = parsed("#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI=\"k\",IV=0xZZ\n#EXTINF:1,\na.ts\n");
     EXPECT_EQ(broken.segments.at(0).key->method, ZRHLSPlaylist::Key::Method::Other);
+
+    // Ranges whose last byte is no number, and ranges that are no ranges, mark the playlist.
+    for (const char* range : { "10@9223372036854775800", "9223372036854775807@1", "-5@0", "x@1" })
+        EXPECT_TRUE(parsed((QByteArray("#EXTM3U\n#EXTINF:1,\n#EXT-X-BYTERANGE:") + range + "\na.ts\n").constData()).hasBadByteRange) << range;
+    EXPECT_TRUE(parsed("#EXTM3U\n#EXTINF:1,\n#EXT-X-BYTERANGE:10@9223372036854775790\na.ts\n#EXTINF:1,\n#EXT-X-BYTERANGE:10\na.ts\n").hasBadByteRange);
+    EXPECT_FALSE(parsed("#EXTM3U\n#EXTINF:1,\n#EXT-X-BYTERANGE:10@20\na.ts\n").hasBadByteRange);
+}
+
+TEST(HLSPlaylist, IFramePlaylistsAreNeverVariants)
+{
+    const ZRHLSPlaylist master = parsed("#EXTM3U\n#EXT-X-I-FRAME-STREAM-INF:BANDWIDTH=90000,RESOLUTION=1920x1080,URI=\"iframes.m3u8\"\n"
+                                        "#EXT-X-STREAM-INF:BANDWIDTH=500000,RESOLUTION=640x360\nlow.m3u8\n");
+    EXPECT_TRUE(master.isMaster);
+    ASSERT_EQ(master.variants.size(), 1);
+    EXPECT_EQ(master.variants.first().height, 360);
 }
 
 TEST(HLSPlaylist, SequenceNumberIsTheDefaultIV)

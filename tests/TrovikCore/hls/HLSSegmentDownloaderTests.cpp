@@ -4,6 +4,7 @@
 
 #include <openssl/evp.h>
 
+#include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
@@ -227,4 +228,48 @@ TEST_F(HLSSegmentDownloaderTest, StopsALiveStreamAtTheStopDate)
     EXPECT_GE(QDateTime::currentDateTime(), *options.stopDate);
     EXPECT_TRUE(output() == segmentBytes(0)) << "an unchanged window adds nothing";
     EXPECT_GE(server.requests(QStringLiteral("/still/index.m3u8")).size(), 2);
+}
+
+TEST_F(HLSSegmentDownloaderTest, SilentAndEndlessSegmentsAndBadRangesFailTheDownload)
+{
+    const QByteArray large(6 * 1024 * 1024 + 123, 'L');
+    server.serveBytes(QStringLiteral("/large.ts"), large);
+    server.serveBytes(QStringLiteral("/small.ts"), QByteArray(100, 's'));
+    LoopbackHttpServer::Route silent;
+    silent.body = QByteArray(1000, 'x');
+    silent.stallAfterBytes = 0;
+    silent.dropAlways = true;
+    server.setRoute(QStringLiteral("/silent.ts"), silent);
+    const auto playlist = [](const QByteArray& lines) { return "#EXTM3U\n#EXT-X-TARGETDURATION:1\n" + lines + "#EXT-X-ENDLIST\n"; };
+
+    ZRHLSSegmentDownloader::Options quick;
+    quick.stallTimeoutMs = 300;
+    quick.retriesPerSegment = 1;
+    ZRHLSSegmentDownloader::Options capped;
+    capped.segmentSizeLimit = 1024 * 1024;
+    const struct {
+        const char* name;
+        QByteArray playlist;
+        ZRHLSSegmentDownloader::Options options;
+        const char* error;
+    } cases[] = {
+        { "a server that sends nothing", playlist("#EXTINF:1,\nsilent.ts\n"), quick, "" },
+        { "a segment beyond the size limit", playlist("#EXTINF:1,\nlarge.ts\n"), capped, "larger than 1 MB" },
+        { "a range past the end", playlist("#EXTINF:1,\n#EXT-X-BYTERANGE:50@80\nsmall.ts\n"), {}, "beyond the end" },
+        { "a range whose end overflows", playlist("#EXTINF:1,\n#EXT-X-BYTERANGE:10@9223372036854775800\nsmall.ts\n"), {}, "impossible byte range" },
+    };
+    for (const auto& c : cases) {
+        server.serveBytes(QStringLiteral("/list.m3u8"), c.playlist, "application/vnd.apple.mpegurl");
+        const ZRHLSSegmentDownloader::Result result = run(QStringLiteral("/list.m3u8"), c.options);
+        EXPECT_EQ(result.outcome, Outcome::Failed) << c.name;
+        EXPECT_TRUE(result.errorText.contains(QLatin1String(c.error))) << c.name << ": " << result.errorText.toStdString();
+    }
+
+    // A large segment passes through a temporary file and arrives whole; none is left behind.
+    server.serveBytes(QStringLiteral("/list.m3u8"), playlist("#EXTINF:1,\nlarge.ts\n#EXTINF:1,\n#EXT-X-BYTERANGE:20@30\nsmall.ts\n"),
+        "application/vnd.apple.mpegurl");
+    const ZRHLSSegmentDownloader::Result result = run(QStringLiteral("/list.m3u8"));
+    ASSERT_EQ(result.outcome, Outcome::Completed) << result.errorText.toStdString();
+    EXPECT_EQ(output(), large + QByteArray(20, 's'));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "stream.ts.part" });
 }
