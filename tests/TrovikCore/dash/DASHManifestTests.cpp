@@ -112,8 +112,9 @@ TEST(DASHManifest, HugeRepeatsAreRefusedAndSegmentBaseWaitsForItsIndex)
         const std::optional<ZRDASHManifest> manifest = ZRDASHManifest::parse(mpd, QUrl("https://example.com/m.mpd"));
         ASSERT_TRUE(manifest.has_value()) << c.timeline;
         EXPECT_EQ(manifest->hasTooManySegments, c.refused) << c.timeline;
-        if (!c.refused)
+        if (!c.refused) {
             EXPECT_EQ(manifest->periods[0].representations[0].segments.size(), c.segments) << c.timeline;
+        }
     }
 
     const std::optional<ZRDASHManifest> based = ZRDASHManifest::parse(R"(<MPD><Period><AdaptationSet mimeType="audio/mp4">
