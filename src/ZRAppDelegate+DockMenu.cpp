@@ -18,7 +18,7 @@ struct DockMenuItem {
 };
 
 const DockMenuItem dockMenuItems[] = {
-    { "add-from-pasteboard", QT_TRANSLATE_NOOP("Trovik", "Add From Pasteboard..."), &ZRAppDelegate::addFromPasteboard },
+    { "add-from-pasteboard", QT_TRANSLATE_NOOP("Trovik", "Add From Clipboard..."), &ZRAppDelegate::addFromPasteboard },
     { "user-guided-extraction", QT_TRANSLATE_NOOP("Trovik", "User-Guided Extraction..."), &ZRAppDelegate::startUserGuidedExtraction },
     { "login-browser", QT_TRANSLATE_NOOP("Trovik", "Show Login Browser..."), &ZRAppDelegate::showLoginDialogForURL },
 };

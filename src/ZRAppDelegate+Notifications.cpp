@@ -56,7 +56,7 @@ void retry(ZRAppDelegate& delegate, const QVariantMap& userInfo)
 void ZRAppDelegate::setupUserNotifications()
 {
     const ZRNotificationAction open { openActionIdentifier, Localized("Open") };
-    const ZRNotificationAction reveal { revealActionIdentifier, Localized("Reveal in Finder") };
+    const ZRNotificationAction reveal { revealActionIdentifier, Localized("Reveal in Folder") };
     const ZRNotificationAction retry { retryActionIdentifier, Localized("Retry") };
     const ZRNotificationCategory success { categoryPrefix + QStringLiteral("success"), { open, reveal }, Localized("Finished %li downloads") };
     const ZRNotificationCategory failure { categoryPrefix + QStringLiteral("failure"), { retry }, Localized("Failed %li downloads") };

@@ -41,8 +41,9 @@ bool ZRAppDelegate::confirmQuitWithRunningDownloads()
 {
     if (!ZRDelegateServices::shared().hasPausedOrRunningDownloads())
         return true;
+    // Unfinished downloads are saved on the way out and resume at the next launch.
     return confirmQuit(Localized("There are still some downloads in progress. Do you really want to quit?"),
-        Localized("The downloads cannot be resumed and will hence be aborted."));
+        Localized("The downloads will continue where they stopped when Trovik starts again."));
 }
 
 bool ZRAppDelegate::waitForGuidedExtraction()

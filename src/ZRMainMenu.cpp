@@ -65,7 +65,7 @@ QList<ZRMainMenu::Menu> ZRMainMenu::menus()
                        sheet->runOpenPanel();
                },
                   [d] { return d->mainWindow() != nullptr; } },
-                { Localized("Add From Pasteboard..."), QKeySequence(QStringLiteral("Ctrl+Shift+V")), [d] { d->addFromPasteboard(); } },
+                { Localized("Add From Clipboard..."), QKeySequence(QStringLiteral("Ctrl+Shift+V")), [d] { d->addFromPasteboard(); } },
                 { Localized("Import From File..."), QKeySequence(QStringLiteral("Ctrl+I")), [d] { d->importFromFile(); } },
                 separator(),
                 { Localized("User-Guided Extraction..."), QKeySequence(QStringLiteral("Ctrl+U")), [d] { d->startUserGuidedExtraction(); } },
@@ -130,16 +130,23 @@ QMenu* ZRMainMenu::addMenu(const Menu& description)
         item->setShortcut(entry.shortcut);
         if (entry.tag)
             ZRSettingsMenu::setTag(item, *entry.tag);
-        connect(item, &QAction::triggered, this, entry.action);
-        if (entry.isEnabled) {
+        // The condition is read again when the item acts, so a shortcut pressed while the menu
+        // is closed does only what the open menu would allow.
+        connect(item, &QAction::triggered, this, [isEnabled = entry.isEnabled, action = entry.action] {
+            if (!isEnabled || isEnabled())
+                action();
+        });
+        if (entry.isEnabled)
             gated.append({ item, entry.isEnabled });
-            item->setEnabled(entry.isEnabled());
-        }
     }
-    // Read the state again whenever the menu opens.
+    // An open menu shows which items apply now; a closed one leaves every shortcut live.
     connect(menu, &QMenu::aboutToShow, this, [gated] {
         for (const auto& [item, isEnabled] : gated)
             item->setEnabled(isEnabled());
+    });
+    connect(menu, &QMenu::aboutToHide, this, [gated] {
+        for (const auto& [item, isEnabled] : gated)
+            item->setEnabled(true);
     });
     return menu;
 }

@@ -15,7 +15,8 @@ class ZROpenURLsController;
 class ZRSettingsMenu;
 
 // The application's menu bar, built from a table of items, held by the delegate. Each menu
-// refreshes its items' enabled states from the queue when it opens.
+// shows its items' enabled states from the queue while it is open; every item checks its
+// condition again when it acts, from the menu or by its shortcut.
 class ZRMainMenu : public QObject {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "Platform/SingleInstance.h"
 #include "TrovikCore/queue/ZRBuiltInDownloaders.h"
 #include "ZRAppDelegate.h"
+#include "ui/util/ZRApplicationIcon.h"
 #include "utils/scripting/ZRScriptingInterface.h"
 
 #include <QApplication>
@@ -48,6 +49,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Trovik"));
     QApplication::setApplicationVersion(QStringLiteral(TROVIK_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("trovik"));
+    QApplication::setWindowIcon(ZRApplicationIcon());
 
     registerBuiltInDownloaders();
     ZRAppDelegate delegate;

@@ -27,6 +27,12 @@ void PTUpdateAlertPresenter::present(const HVUpdateCheckResult& result)
         alert.messageText = Localized("You're up to date!");
         alert.informativeText = Localized("%1 %2 is currently the newest version available.").arg(name, result.currentVersion.toString());
         break;
+    case HVUpdateCheckResult::Status::NoUpdateSource:
+        alert.messageText = Localized("Updates come with your system's packages.");
+        alert.informativeText = Localized("This copy of %1 (%2) is kept up to date by the system's package manager, "
+                                          "together with the rest of your software.")
+                                    .arg(name, result.currentVersion.toString());
+        break;
     case HVUpdateCheckResult::Status::Failed:
         alert.style = ZRAlert::Style::Warning;
         alert.messageText = Localized("Update Error!");

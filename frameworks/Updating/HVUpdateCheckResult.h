@@ -7,7 +7,8 @@
 // What one update check found.
 struct HVUpdateCheckResult {
     enum class Status {
-        NoUpdate,        // this build is current, or no feed is configured
+        NoUpdate,        // this build is current
+        NoUpdateSource,  // no feed is configured: updates come with the system's packages
         UpdateAvailable, // the feed offers a newer version
         Failed,          // the feed could not be read
     };

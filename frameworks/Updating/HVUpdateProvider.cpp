@@ -45,6 +45,7 @@ void HVUpdateProvider::checkForUpdates(bool userInitiated, Completion completion
     const QUrl feedURL(feedURLPreference.get().trimmed());
     if (feedURL.isEmpty()) {
         HVUpdateCheckResult result;
+        result.status = HVUpdateCheckResult::Status::NoUpdateSource;
         result.currentVersion = currentVersion();
         QTimer::singleShot(0, this, [this, result] { finish(result); });
         return;
@@ -92,6 +93,8 @@ void HVUpdateProvider::finish(HVUpdateCheckResult result)
 
     if (result.status == HVUpdateCheckResult::Status::Failed)
         ZRLog(QStringLiteral("Update check failed: ") + result.errorDescription);
+    else if (result.status == HVUpdateCheckResult::Status::NoUpdateSource)
+        ZRLog(QStringLiteral("No update feed configured."));
     else
         ZRLog(result.isUpdateAvailable() ? QStringLiteral("Update available: ") + result.availableVersion.toString()
                                          : QStringLiteral("No update available."));

@@ -13,23 +13,23 @@
 
 namespace {
 
-QStyle::StandardPixmap pixmapForStyle(ZRAlert::Style style)
+// As on the platform the alerts come from: informational and warning alerts (the default style,
+// used for plain questions) carry the application's icon; only critical ones the caution sign.
+QIcon iconForStyle(ZRAlert::Style style, const QStyle* widgetStyle, const QWidget* widget)
 {
-    switch (style) {
-    case ZRAlert::Style::Informational:
-        return QStyle::SP_MessageBoxInformation;
-    case ZRAlert::Style::Warning:
-        return QStyle::SP_MessageBoxWarning;
-    case ZRAlert::Style::Critical:
-        return QStyle::SP_MessageBoxCritical;
-    }
-    return QStyle::SP_MessageBoxWarning;
+    if (style != ZRAlert::Style::Critical && !QApplication::windowIcon().isNull())
+        return QApplication::windowIcon();
+    const QStyle::StandardPixmap pixmap
+        = style == ZRAlert::Style::Critical ? QStyle::SP_MessageBoxWarning : QStyle::SP_MessageBoxInformation;
+    return widgetStyle->standardIcon(pixmap, nullptr, widget);
 }
 
 QLabel* wrappingLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
+    // A wrapping label alone asks for very little width; lines of about 50 characters read well.
+    label->setMinimumWidth(label->fontMetrics().averageCharWidth() * ZRAlertDialog::readableLineLength);
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
@@ -40,12 +40,13 @@ QLabel* wrappingLabel(const QString& text, QWidget* parent)
 ZRAlertDialog::ZRAlertDialog(const ZRAlert& alert, QWidget* parent)
     : QDialog(parent)
 {
-    setWindowTitle(alert.messageText);
+    // The question goes in the body, where it is not cut off; the title names who asks.
+    setWindowTitle(QGuiApplication::applicationDisplayName());
     setResult(ZRAlertFirstButtonReturn);
 
     auto* icon = new QLabel(this);
     const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-    icon->setPixmap(style()->standardIcon(pixmapForStyle(alert.style), nullptr, this).pixmap(iconSize));
+    icon->setPixmap(iconForStyle(alert.style, style(), this).pixmap(iconSize));
     icon->setAlignment(Qt::AlignTop);
 
     auto* message = wrappingLabel(alert.messageText, this);

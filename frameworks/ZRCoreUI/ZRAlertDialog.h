@@ -16,6 +16,9 @@ class ZRAlertDialog : public QDialog {
 public:
     explicit ZRAlertDialog(const ZRAlert& alert, QWidget* parent = nullptr);
 
+    // The message and informative text are at least this many average characters wide.
+    static constexpr int readableLineLength = 50;
+
     // The buttons in the alert's order; the first answers ZRAlertFirstButtonReturn.
     const QList<QPushButton*>& buttons() const { return m_buttons; }
     QCheckBox* suppressionButton() const { return m_suppressionButton; }

@@ -21,4 +21,9 @@ public:
     // The widget-based presenter unless a test installs a scripted one.
     static ZRAlertPresenter& shared();
     static void setShared(std::unique_ptr<ZRAlertPresenter> presenter);
+
+    // The application's main window, held weakly: application-modal alerts sit on it while it
+    // is shown, so they are centred on it and have no taskbar entry of their own.
+    static void setMainWindow(QWidget* window);
+    static QWidget* mainWindow();
 };

@@ -3,6 +3,7 @@
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCore/ZRLog.h"
 #include "ZRCoreUI/ZRPreferencePaneViewController.h"
+#include "ZRCoreUI/ZRWindowFrameAutosave.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -89,6 +90,8 @@ ZRPreferencePanesWindowController::ZRPreferencePanesWindowController(const QList
     connect(m_sidebar, &QListWidget::currentRowChanged, this, &ZRPreferencePanesWindowController::sidebarRowChanged);
     if (!m_panes.isEmpty())
         switchTo(m_panes.first());
+    // Panes of a fixed size keep it; the position comes back in any case.
+    ZRWindowFrameAutosave::attach(this, QStringLiteral("ZRPreferencesWindow"));
 }
 
 void ZRPreferencePanesWindowController::addSidebarRow(ZRPreferencePaneViewController* pane)

@@ -4,7 +4,8 @@
 
 ZRAlertResult ZRWidgetAlertPresenter::runModal(const ZRAlert& alert)
 {
-    ZRAlertDialog dialog(alert);
+    QWidget* mainWindow = ZRAlertPresenter::mainWindow();
+    ZRAlertDialog dialog(alert, mainWindow && mainWindow->isVisible() ? mainWindow : nullptr);
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.exec();
     return dialog.alertResult();

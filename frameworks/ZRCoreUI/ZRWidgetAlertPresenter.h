@@ -2,7 +2,8 @@
 
 #include "ZRCoreUI/ZRAlertPresenter.h"
 
-// Asks through a ZRAlertDialog: a sheet on a visible window, otherwise application-modal.
+// Asks through a ZRAlertDialog: a sheet on a visible window, otherwise application-modal over
+// the main window while it is shown.
 class ZRWidgetAlertPresenter : public ZRAlertPresenter {
 public:
     ZRAlertResult runModal(const ZRAlert& alert) override;

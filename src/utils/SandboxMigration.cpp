@@ -57,38 +57,42 @@ void SandboxMigration::performIfNecessary(const Roots& roots, ZRPreferences& sto
     if (ZRApplicationPreferences::didPerformSandboxMigration.get(store))
         return;
     const bool subscriptionEdition = roots.applicationIdentifier.endsWith(QStringLiteral("-tessim"));
-    copySupportFolder(roots, subscriptionEdition);
-    if (!subscriptionEdition) {
-        migratePreferences(roots, store);
+    const bool foundFolder = copySupportFolder(roots, subscriptionEdition);
+    if (!subscriptionEdition && (migratePreferences(roots, store) || foundFolder))
         ZRLog(QStringLiteral("Sandbox migration performed."));
-    }
     // Never tried again, whether it worked or not.
     store.perform([&store] { ZRApplicationPreferences::didPerformSandboxMigration.set(true, store); });
 }
 
-void SandboxMigration::copySupportFolder(const Roots& roots, bool subscriptionEdition)
+bool SandboxMigration::copySupportFolder(const Roots& roots, bool subscriptionEdition)
 {
     const QString folderName = subscriptionEdition ? roots.applicationIdentifier : legacyFolderName;
     const QString source = roots.legacyHome + QStringLiteral("/Library/Application Support/") + folderName;
+    if (!QFileInfo::exists(source))
+        return false;
     const QString destination = roots.applicationSupport + QLatin1Char('/') + roots.applicationIdentifier;
     if (const std::optional<QString> error = copyFolder(source, destination))
         logFailure(source, destination, *error);
+    return true;
 }
 
-void SandboxMigration::migratePreferences(const Roots& roots, ZRPreferences& store)
+bool SandboxMigration::migratePreferences(const Roots& roots, ZRPreferences& store)
 {
     const QString source = roots.legacyHome + QStringLiteral("/Library/Preferences/") + legacyFolderName + QStringLiteral(".plist");
+    if (!QFileInfo::exists(source))
+        return false;
     const ZRPropertyList::Result result = ZRPropertyList::readFile(source);
     if (!result.ok()) {
         logFailure(source, store.fileName(), result.error);
-        return;
+        return true;
     }
     if (result.value.typeId() != QMetaType::QVariantMap) {
         logFailure(source, store.fileName(), QStringLiteral("the top level is not a dictionary"));
-        return;
+        return true;
     }
     const QVariantMap values = result.value.toMap();
     for (auto entry = values.cbegin(); entry != values.cend(); ++entry)
         store.set(entry.key(), entry.value());
     store.synchronize();
+    return true;
 }

@@ -19,6 +19,7 @@ public:
     static void performIfNecessary(const Roots& roots, ZRPreferences& store);
 
 private:
-    static void copySupportFolder(const Roots& roots, bool subscriptionEdition);
-    static void migratePreferences(const Roots& roots, ZRPreferences& store);
+    // Each is false when the old edition left nothing of its kind, which is not worth a line in the log.
+    static bool copySupportFolder(const Roots& roots, bool subscriptionEdition);
+    static bool migratePreferences(const Roots& roots, ZRPreferences& store);
 };

@@ -16,7 +16,7 @@ namespace {
 const DesktopNotification finished { QStringLiteral("uuid-1"), QStringLiteral("Download finished."), QStringLiteral("Clip"),
                                      { { QStringLiteral("com.maroveld.Trovik.Open"), QStringLiteral("Open") },
                                        { QStringLiteral("com.maroveld.Trovik.RevealInFinder"),
-                                         QStringLiteral("Reveal in Finder") } } };
+                                         QStringLiteral("Reveal in Folder") } } };
 
 struct Invocation {
     quint32 id;
@@ -83,7 +83,7 @@ TEST_F(DBusDesktopNotificationsOnPrivateBus, SendsTitleBodyAndActionsInOrder)
     EXPECT_EQ(received.body, QStringLiteral("Clip"));
     EXPECT_EQ(received.actions, (QStringList { QStringLiteral("com.maroveld.Trovik.Open"), QStringLiteral("Open"),
                                                QStringLiteral("com.maroveld.Trovik.RevealInFinder"),
-                                               QStringLiteral("Reveal in Finder") }));
+                                               QStringLiteral("Reveal in Folder") }));
     EXPECT_EQ(received.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("trovik"));
 }
 

@@ -39,5 +39,6 @@ TEST(PTAppDelegate, ShowsTheResultOfAnUpdateCheckTheUserAskedFor)
     HVUpdateProvider::shared().checkForUpdates(true, [&](const HVUpdateCheckResult&) { done = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
     ASSERT_EQ(alerts.asked().size(), 1);
-    EXPECT_EQ(alerts.lastAlert().messageText, QStringLiteral("You're up to date!"));
+    // No feed here: the answer points to the system's packages instead of claiming the newest version.
+    EXPECT_EQ(alerts.lastAlert().messageText, QStringLiteral("Updates come with your system's packages."));
 }

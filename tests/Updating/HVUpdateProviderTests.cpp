@@ -44,10 +44,10 @@ protected:
 };
 } // namespace
 
-TEST_F(HVUpdateProviderTest, WithoutAFeedReportsNoUpdateAndStaysOffline)
+TEST_F(HVUpdateProviderTest, WithoutAFeedReportsNoUpdateSourceAndStaysOffline)
 {
     const HVUpdateCheckResult result = check(true);
-    EXPECT_EQ(result.status, HVUpdateCheckResult::Status::NoUpdate);
+    EXPECT_EQ(result.status, HVUpdateCheckResult::Status::NoUpdateSource);
     EXPECT_TRUE(result.userInitiated);
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_FALSE(provider.isCurrentlyDownloadingOrInstallingUpdate());

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -188,4 +189,69 @@ TEST(AlertTextField, GivesTheTextOnlyForTheFirstButton)
     EXPECT_EQ(cancelled, std::nullopt);
     EXPECT_EQ(presenter.asked().at(0).alert.accessoryTextField, QStringLiteral("Old title"));
     EXPECT_EQ(presenter.asked().at(1).alert.accessoryTextField, QString());
+}
+
+TEST(WidgetAlertPresenter, TitledByTheApplicationOnTheShownMainWindowAtAReadableWidth)
+{
+    QApplication::setApplicationDisplayName(QStringLiteral("Trovik"));
+    ZRAlert alert;
+    alert.messageText = QStringLiteral("There are still some downloads in progress. Do you really want to quit?");
+    alert.informativeText = QStringLiteral("The downloads will continue where they stopped when Trovik starts again.");
+    alert.buttons = { QStringLiteral("Cancel"), QStringLiteral("Quit") };
+
+    struct Case {
+        bool mainWindowShown;
+        bool parentIsMainWindow;
+    };
+    for (const Case c : { Case { true, true }, Case { false, false } }) {
+        QWidget mainWindow;
+        ZRAlertPresenter::setMainWindow(&mainWindow);
+        if (c.mainWindowShown)
+            mainWindow.show();
+        ZRAlertDialog* shown = nullptr;
+        QString title;
+        QWidget* parent = nullptr;
+        int width = 0;
+        int textWidth = 0;
+        whenAlertShows([&](ZRAlertDialog* dialog) {
+            shown = dialog;
+            title = dialog->windowTitle();
+            parent = dialog->parentWidget();
+            width = dialog->width();
+            textWidth = dialog->fontMetrics().averageCharWidth() * ZRAlertDialog::readableLineLength;
+            clickButton(dialog, 1);
+        });
+        EXPECT_EQ(ZRWidgetAlertPresenter().runModal(alert).response, ZRAlertSecondButtonReturn);
+        ASSERT_NE(shown, nullptr);
+        // The question is in the body, not in a title the window manager cuts short.
+        EXPECT_EQ(title, QStringLiteral("Trovik"));
+        EXPECT_EQ(parent == &mainWindow, c.parentIsMainWindow) << c.mainWindowShown;
+        EXPECT_GE(width, textWidth);
+        EXPECT_GE(width, 350);
+    }
+    ZRAlertPresenter::setMainWindow(nullptr);
+}
+
+TEST(AlertDialog, PlainQuestionsCarryTheApplicationIconAndCriticalOnesTheCautionSign)
+{
+    QPixmap square(32, 32);
+    square.fill(Qt::darkCyan);
+    const QIcon applicationIcon(square);
+    QApplication::setWindowIcon(applicationIcon);
+    const QImage expected = applicationIcon.pixmap(16).toImage();
+
+    const auto iconImage = [&expected](ZRAlert::Style style) {
+        ZRAlert alert;
+        alert.messageText = QStringLiteral("Remove?");
+        alert.style = style;
+        const ZRAlertDialog dialog(alert);
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            if (!label->pixmap().isNull())
+                return label->pixmap().toImage().scaled(16, 16).convertToFormat(expected.format());
+        return QImage();
+    };
+    EXPECT_EQ(iconImage(ZRAlert::Style::Warning), expected);
+    EXPECT_EQ(iconImage(ZRAlert::Style::Informational), expected);
+    EXPECT_NE(iconImage(ZRAlert::Style::Critical), expected);
+    QApplication::setWindowIcon(QIcon());
 }

@@ -83,6 +83,8 @@ public:
     ZRDownloadsControllerDelegate* delegate = nullptr;
     QList<ZRDownloader*> queue;
     bool queueStarted = false;
+    // Pause All holds the waiting downloads back, automatic starts included, until the user starts again.
+    bool heldByPauseAll = false;
     bool startPending = false;
     QTimer saveTimer;
 };
@@ -132,7 +134,7 @@ void ZRDownloadsController::Private::scheduleStarts()
 
 void ZRDownloadsController::Private::startWaiting()
 {
-    if (!queueStarted && !ZREnginePreferences::automaticallyStartsDownloads.get())
+    if (heldByPauseAll || (!queueStarted && !ZREnginePreferences::automaticallyStartsDownloads.get()))
         return;
     const QList<ZRDownloader*> starting
         = ZRDownloadScheduler::downloadsToStart(queue, ZREnginePreferences::maxNumberOfConcurrentDownloads.get());
@@ -349,12 +351,14 @@ void ZRDownloadsController::removeDownloaders(const QList<ZRDownloader*>& downlo
 void ZRDownloadsController::startDownloads()
 {
     d->queueStarted = true;
+    d->heldByPauseAll = false;
     d->startWaiting();
 }
 
 void ZRDownloadsController::pauseAllDownloaders()
 {
     d->queueStarted = false;
+    d->heldByPauseAll = true;
     for (ZRDownloader* downloader : d->queue)
         downloader->pause();
 }
@@ -365,6 +369,7 @@ void ZRDownloadsController::retryAll()
         if (downloader->state() == ZRDownloader::State::Finished && downloader->error())
             downloader->requeue();
     d->queueStarted = true;
+    d->heldByPauseAll = false;
     d->scheduleStarts();
 }
 

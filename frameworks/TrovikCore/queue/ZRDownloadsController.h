@@ -68,6 +68,8 @@ public:
 
     // Starts waiting downloads up to the concurrency limit and keeps doing so as slots free up.
     void startDownloads();
+    // Pauses every running download; waiting ones stay waiting, automatic starts included,
+    // until startDownloads() or retryAll().
     void pauseAllDownloaders();
     // Restarts every download that ended with an error.
     void retryAll();

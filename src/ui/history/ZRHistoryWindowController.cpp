@@ -4,6 +4,7 @@
 #include "TrovikCore/history/ZRCompletedDownloadsController.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCoreUI/ZRApplicationOwned.h"
+#include "ZRCoreUI/ZRWindowFrameAutosave.h"
 #include "ui/main_window/ZRProgressManager.h"
 
 #include <QHeaderView>
@@ -35,6 +36,7 @@ void ZRHistoryWindowController::windowDidLoad()
     m_window = std::make_unique<QWidget>();
     m_window->setWindowTitle(Localized("History"));
     m_window->resize(720, 480);
+    ZRWindowFrameAutosave::attach(m_window.get(), QStringLiteral("ZRHistoryWindow"));
     m_list = new QTreeWidget(m_window.get());
     m_list->setHeaderLabels({ Localized("Title"), Localized("Date"), Localized("File") });
     m_list->setRootIsDecorated(false);

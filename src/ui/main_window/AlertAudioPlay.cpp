@@ -20,7 +20,8 @@ static void initSoundResources()
 }
 
 namespace {
-const QStringList extensions { QStringLiteral("wav"), QStringLiteral("oga"), QStringLiteral("ogg") };
+// The player reads WAV only; it needs no decoder of the media framework.
+const QStringList extensions { QStringLiteral("wav") };
 
 std::optional<QString> findIn(const QString& folder, const QString& name)
 {

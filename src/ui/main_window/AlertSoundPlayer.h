@@ -3,8 +3,8 @@
 #include <QString>
 #include <memory>
 
-// Plays a sound file once, without waiting for it. Without a sound server playback fails
-// quietly; it never blocks the caller.
+// Plays a short WAV file once, without waiting for it. Without a sound server, or with one that
+// does not answer, the sound is skipped with a line in the log; the caller is never blocked.
 class AlertSoundPlayer {
 public:
     virtual ~AlertSoundPlayer() = default;

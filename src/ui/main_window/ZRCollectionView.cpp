@@ -57,14 +57,36 @@ void ZRCollectionView::reloadData()
 // the rows on screen, not the queue.
 void ZRCollectionView::insertItems(const QList<int>& indexes)
 {
+    if (indexes.isEmpty())
+        return;
+    // The newest row stays in sight unless the user scrolled away from it.
+    const bool following = !m_newestIndex || m_revealPending || isItemInView(*m_newestIndex);
     m_count += int(indexes.size());
+    m_newestIndex = indexes.last();
+    m_revealPending = following;
     setNeedsLayout(true);
 }
 
 void ZRCollectionView::deleteItems(const QList<int>& indexes)
 {
     m_count = std::max(0, m_count - int(indexes.size()));
+    for (int index : indexes) {
+        if (m_newestIndex && index == *m_newestIndex)
+            m_newestIndex.reset();
+        else if (m_newestIndex && index < *m_newestIndex)
+            --*m_newestIndex;
+    }
     setNeedsLayout(true);
+}
+
+bool ZRCollectionView::isItemInView(int index) const
+{
+    const int height = viewport()->height();
+    if (height <= 0)
+        return true;
+    const QRectF frame = frameForItem(index);
+    const int top = verticalScrollBar()->value();
+    return frame.bottom() > top && frame.top() < top + height;
 }
 
 void ZRCollectionView::reloadItems(const QList<int>& indexes)
@@ -157,6 +179,16 @@ void ZRCollectionView::layoutItemsNow()
 {
     m_layoutPending = false;
     updateScrollRange();
+    if (m_revealPending && m_newestIndex && *m_newestIndex < m_count) {
+        m_revealPending = false;
+        const QRectF frame = frameForItem(*m_newestIndex);
+        QScrollBar* bar = verticalScrollBar();
+        const int height = viewport()->height();
+        if (frame.bottom() > bar->value() + height)
+            bar->setValue(int(std::ceil(frame.bottom() + m_metrics.margins.bottom())) - height);
+        else if (frame.top() < bar->value())
+            bar->setValue(int(std::floor(frame.top() - m_metrics.margins.top())));
+    }
     const auto [first, last] = visibleRange();
     for (int index : m_visible.keys())
         if (m_rebindAll || index < first || index > last)

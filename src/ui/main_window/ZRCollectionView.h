@@ -57,6 +57,8 @@ public:
     int createdItemCount() const { return m_created; }
     // Places the items now instead of on the next turn of the event loop.
     void layoutItemsNow();
+    // True when part of the item shows in the viewport.
+    bool isItemInView(int index) const;
 
 Q_SIGNALS:
     void itemsReloaded(const QList<int>& indexes);
@@ -90,6 +92,9 @@ private:
     QList<QWidget*> m_reusable;
     bool m_layoutPending = false;
     bool m_rebindAll = false;
+    // The item inserted last; the view scrolls to each new one while the user keeps it in view.
+    std::optional<int> m_newestIndex;
+    bool m_revealPending = false;
     int m_pressedIndex = -1;
     QPoint m_pressPosition;
 };

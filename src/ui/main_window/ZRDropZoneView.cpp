@@ -47,7 +47,7 @@ QMenu* ZRDropZoneView::menuForEvent(const QMimeData* clipboard) const
     if (!clipboard || !(clipboard->hasText() || clipboard->hasUrls()))
         return nullptr;
     auto* menu = new QMenu;
-    menu->addAction(new ZRMenuItem(Localized("Add From Pasteboard"), QStringLiteral("plus"), [] {
+    menu->addAction(new ZRMenuItem(Localized("Add From Clipboard"), QStringLiteral("plus"), [] {
         ZRDragOperationProcessor().handlePasteboardContent(QApplication::clipboard()->mimeData());
     }, menu));
     const QList<ZRDownloader*> downloaders = ZRDownloadsController::shared().downloaders();

@@ -18,7 +18,7 @@ std::optional<ZRAlert> resetAlert(const ZRLaunchQueueResetter::Environment& envi
     ZRAlert alert;
     if (environment.isOptionKeyDown()) {
         alert.messageText = Localized("Do you want to reset the download queue?");
-        alert.informativeText = Localized("You have been holding the Option key during Trovik's launch, which is why you are "
+        alert.informativeText = Localized("You have been holding the Alt key during Trovik's launch, which is why you are "
                                           "getting this dialog. It is useful if your download queue includes a download that "
                                           "causes Trovik to crash, which makes it impossible to launch Trovik.");
         alert.buttons = { Localized("Cancel"), Localized("Reset") };

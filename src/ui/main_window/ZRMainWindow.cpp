@@ -4,6 +4,9 @@
 #include "ui/main_window/ZRMainWindowQueueManager.h"
 #include "ui/util/ZRDragOperationProcessor.h"
 
+#include "ZRCoreUI/ZRAlertPresenter.h"
+#include "ZRCoreUI/ZRWindowFrameAutosave.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -14,6 +17,8 @@ ZRMainWindow::ZRMainWindow(QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Trovik"));
     resize(720, 480);
+    ZRWindowFrameAutosave::attach(this, QStringLiteral("ZRMainWindow"));
+    ZRAlertPresenter::setMainWindow(this);
     // Fields inside the window take their own paste first.
     auto* paste = new QAction(this);
     paste->setShortcut(QKeySequence::Paste);

@@ -281,7 +281,7 @@ void ZRQueueManagerBase::pasteboardDidChange()
         return;
     const QMimeData* content = QGuiApplication::clipboard()->mimeData();
     const bool offersLinks = content && (content->hasText() || content->hasUrls());
-    m_loadFromPasteboardButton->setToolTip(offersLinks ? Localized("Add From Pasteboard") : Localized("Add..."));
+    m_loadFromPasteboardButton->setToolTip(offersLinks ? Localized("Add From Clipboard") : Localized("Add..."));
 }
 
 std::optional<double> ZRQueueManagerBase::titleBarBlurOpacity(double visibleTop, double topInset)

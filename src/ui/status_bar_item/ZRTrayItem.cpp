@@ -2,6 +2,9 @@
 
 #include "ZRApplicationPreferences.h"
 #include "ZRCore/ZRLocalization.h"
+#include "ui/main_window/ZRProgressManager.h"
+#include "ui/main_window/ZRTrovikDockProgress.h"
+#include "ui/status_bar_item/ZRTrayIcon.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -10,9 +13,9 @@
 ZRTrayItem::ZRTrayItem(Actions actions)
     : m_actions(std::move(actions))
     , m_menu(std::make_unique<QMenu>())
-    , m_icon(std::make_unique<QSystemTrayIcon>(QApplication::windowIcon()))
+    , m_icon(std::make_unique<QSystemTrayIcon>())
 {
-    m_icon->setToolTip(QStringLiteral("Trovik"));
+    redraw();
     m_icon->setContextMenu(m_menu.get());
     connect(m_menu.get(), &QMenu::aboutToShow, this, &ZRTrayItem::rebuildMenu);
     connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -20,9 +23,27 @@ ZRTrayItem::ZRTrayItem(Actions actions)
             togglePopover();
     });
     rebuildMenu();
+    ZRProgressManager::shared().addOverallProgressObserver(this);
 }
 
-ZRTrayItem::~ZRTrayItem() = default;
+ZRTrayItem::~ZRTrayItem() { ZRProgressManager::shared().removeOverallProgressObserver(this); }
+
+void ZRTrayItem::overallProgressDidChange(double progress)
+{
+    m_progress = progress;
+    redraw();
+}
+
+void ZRTrayItem::redraw()
+{
+    const bool flag = ZRTrovikDockProgress::trovikDockIconProgress().showFlag;
+    m_icon->setIcon(ZRTrayIcon::icon(m_progress, QApplication::palette().color(QPalette::WindowText), flag));
+    m_icon->setToolTip(ZRTrayIcon::toolTip(m_progress));
+}
+
+QIcon ZRTrayItem::icon() const { return m_icon->icon(); }
+
+QString ZRTrayItem::toolTip() const { return m_icon->toolTip(); }
 
 void ZRTrayItem::rebuildMenu()
 {
@@ -47,7 +68,7 @@ void ZRTrayItem::rebuildMenu()
 
 void ZRTrayItem::updateVisibility()
 {
-    m_icon->setIcon(QApplication::windowIcon());
+    redraw();
     m_icon->setVisible(ZRApplicationPreferences::showTrovikInMenuBar.get() && QSystemTrayIcon::isSystemTrayAvailable());
 }
 

@@ -362,3 +362,30 @@ TEST_F(QueueControllerTest, TheQueueIsSavedSoonAfterItChangesWithoutBeingAsked)
 }
 
 } // namespace
+
+TEST_F(QueueControllerTest, PauseAllLeavesNothingRunningAndTheWaitingOnesWaiting)
+{
+    QList<ZRDownloader*> downloads;
+    for (int i = 0; i < 5; ++i) {
+        const QString path = QStringLiteral("/long%1.mp4").arg(i);
+        serveSlowly(path, QByteArray(4 * 1024 * 1024, char('a' + i)), 64 * 1024);
+        downloads << direct(path);
+    }
+    controller->addDownloaders(downloads);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->numberOfActiveDownloaders() == 3; }, 10000));
+    ASSERT_EQ(controller->numberOfWaitingDownloaders(), 2);
+
+    controller->pauseAllDownloaders();
+    // Freed slots are filled a moment after the pauses are reported; give them that moment.
+    QTest::qWait(500);
+    EXPECT_EQ(controller->numberOfActiveDownloaders(), 0);
+    QList<State> states;
+    for (ZRDownloader* download : downloads)
+        states << download->state();
+    EXPECT_EQ(states, (QList<State> { State::Paused, State::Paused, State::Paused, State::WaitingToStart, State::WaitingToStart }));
+
+    // Starting again fills the slots, first the waiting ones in queue order.
+    controller->startDownloads();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->numberOfActiveDownloaders() > 0; }, 5000));
+    EXPECT_EQ(downloads[3]->state(), State::Downloading);
+}

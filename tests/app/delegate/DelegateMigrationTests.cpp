@@ -44,14 +44,11 @@ protected:
 };
 } // namespace
 
-TEST_F(DelegateMigration, FindingNothingLogsBothFailuresAndNeverRunsAgain)
+TEST_F(DelegateMigration, FindingNothingStaysSilentAndNeverRunsAgain)
 {
     ZRLogCapture first;
     SandboxMigration::performIfNecessary(roots);
-    EXPECT_TRUE(first.contains(QStringLiteral("Failed to migrate ") + legacySupport(QStringLiteral("com.maroveld.Trovik-3"))
-        + QStringLiteral(" to ") + destination() + QStringLiteral(": ")));
-    EXPECT_TRUE(first.contains(QStringLiteral("Failed to migrate ") + legacyPreferences() + QStringLiteral(" to ")));
-    EXPECT_TRUE(first.contains(QStringLiteral("Sandbox migration performed.")));
+    EXPECT_TRUE(first.lines().isEmpty()) << first.lines().join(QLatin1Char('\n')).toStdString();
     const ZRPreferences file(ZRPreferences::shared().fileName());
     EXPECT_TRUE(ZRApplicationPreferences::didPerformSandboxMigration.get(file));
 

@@ -10,7 +10,7 @@
 
 namespace {
 const QString downloadsMessage = QStringLiteral("There are still some downloads in progress. Do you really want to quit?");
-const QString downloadsInformation = QStringLiteral("The downloads cannot be resumed and will hence be aborted.");
+const QString downloadsInformation = QStringLiteral("The downloads will continue where they stopped when Trovik starts again.");
 const QString updateMessage = QStringLiteral("There is an update in progress. Do you really want to quit?");
 const QString updateInformation = QStringLiteral("Trovik is either currently checking for available updates, or downloading an "
                                                  "update. If you quit, the downloaded update will be discarded.");

@@ -65,7 +65,7 @@ TEST_F(MenuDock, OffersThreeItemsInOrderEachTimeAnew)
         titles.append(item->text());
         EXPECT_TRUE(item->icon().isNull());
     }
-    EXPECT_EQ(titles, (QStringList { "Add From Pasteboard...", "User-Guided Extraction...", "Show Login Browser..." }));
+    EXPECT_EQ(titles, (QStringList { "Add From Clipboard...", "User-Guided Extraction...", "Show Login Browser..." }));
 }
 
 TEST_F(MenuDock, AddFromPasteboardHandsOverTheLinks)

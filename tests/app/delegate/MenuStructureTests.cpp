@@ -6,6 +6,7 @@
 #include "ui/main_window/ZRMainWindow.h"
 
 #include <QMenu>
+#include <QApplication>
 #include <QMenuBar>
 
 namespace {
@@ -138,4 +139,41 @@ TEST_F(MenuStructure, RetryAllRestartsOnlyFailedDownloads)
     EXPECT_NE(failed->state(), ZRDownloader::State::Finished);
     EXPECT_EQ(done->state(), ZRDownloader::State::Finished);
     EXPECT_EQ(waiting->state(), ZRDownloader::State::WaitingToStart);
+}
+
+TEST_F(MenuStructure, ShortcutsActBeforeTheirMenuWasEverShownAndOnlyWhenTheyApply)
+{
+    delegate->updateMainMenuBar();
+    ZRMainWindow* window = delegate->mainWindow();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    HubTestDownloader* done = enqueue(ZRDownloader::State::Finished);
+    HubTestDownloader* failed = enqueue(ZRDownloader::State::Finished, true);
+    HubTestDownloader* running = enqueue(ZRDownloader::State::Downloading);
+    const QPointer<HubTestDownloader> cleared(done);
+
+    // No menu was opened: the shortcuts reach the items all the same.
+    // The failure's one-time hint pops up over the window; the user clicks it away first.
+    while (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(cleared.isNull());
+    EXPECT_EQ(running->state(), ZRDownloader::State::Paused);
+    EXPECT_EQ(failed->state(), ZRDownloader::State::Finished);
+
+    // With nothing left to clear, the same shortcut changes nothing, as the disabled item would.
+    const int before = ZRDownloadsController::shared().numberOfDownloaders();
+    QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(ZRDownloadsController::shared().numberOfDownloaders(), before);
+
+    // An opened and closed menu leaves its shortcuts live.
+    QMenu* downloads = ZRMainMenu::of(*delegate).menu(QStringLiteral("Downloads"));
+    emit downloads->aboutToShow();
+    emit downloads->aboutToHide();
+    QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_NE(failed->state(), ZRDownloader::State::Finished);
 }

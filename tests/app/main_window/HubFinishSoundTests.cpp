@@ -174,16 +174,22 @@ TEST_F(HubFinishSoundTest, AlertAudioPlayFindsOwnSoundsThenTheSoundFolders)
     ZRDoNotDisturb::setDesktopSetting([] { return std::optional<bool>(); });
     const QString themed = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/sounds/testtheme/stereo");
     ASSERT_TRUE(QDir().mkpath(themed));
-    QFile file(themed + QStringLiteral("/bell.oga"));
+    QFile file(themed + QStringLiteral("/bell.wav"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("OggS");
+    file.write("RIFF");
     file.close();
+    // The player reads WAV only, so a theme's Ogg sound is not offered to it.
+    QFile ogg(themed + QStringLiteral("/chime.oga"));
+    ASSERT_TRUE(ogg.open(QIODevice::WriteOnly));
+    ogg.write("OggS");
+    ogg.close();
 
     ZRLogCapture log;
     AlertAudioPlay(QStringLiteral("Finished-signal"));
     AlertAudioPlay(QStringLiteral("Failed-halt"));
     AlertAudioPlay(QStringLiteral("bell"));
     AlertAudioPlay(QStringLiteral("no-such-sound"));
+    AlertAudioPlay(QStringLiteral("chime"));
     AlertAudioPlay(QStringLiteral("../sounds/testtheme/stereo/bell"));
     if (QTime::currentTime().hour() == 0 && QTime::currentTime().minute() == 0)
         GTEST_SKIP() << "midnight counts as quiet time";

@@ -53,7 +53,7 @@ TEST(LaunchReset, OptionKeyOffersAResetAndCancelKeepsTheQueue)
     ASSERT_EQ(rig.alerts.asked().size(), 1);
     const ZRAlert& alert = rig.alerts.lastAlert();
     EXPECT_EQ(alert.messageText, QStringLiteral("Do you want to reset the download queue?"));
-    EXPECT_TRUE(alert.informativeText.startsWith(QStringLiteral("You have been holding the Option key during Trovik's launch")));
+    EXPECT_TRUE(alert.informativeText.startsWith(QStringLiteral("You have been holding the Alt key during Trovik's launch")));
     EXPECT_EQ(alert.buttons, (QStringList { QStringLiteral("Cancel"), QStringLiteral("Reset") }));
     EXPECT_FALSE(rig.alerts.asked().first().asSheet);
     EXPECT_EQ(rig.restored->numberOfDownloaders(), 2);

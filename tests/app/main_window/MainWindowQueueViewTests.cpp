@@ -132,12 +132,12 @@ TEST(MainWindowQueueView, DropZoneMenuOffersClearingOnlyWithFinishedDownloads)
             result.append(action->isSeparator() ? QStringLiteral("-") : action->text());
         return result;
     };
-    EXPECT_EQ(titles(), QStringList { QStringLiteral("Add From Pasteboard") });
+    EXPECT_EQ(titles(), QStringList { QStringLiteral("Add From Clipboard") });
 
     auto* downloader = new HubTestDownloader;
     ZRDownloadsController::shared().addDownloaders({ downloader });
     downloader->start();
     downloader->end();
-    EXPECT_EQ(titles(), (QStringList { QStringLiteral("Add From Pasteboard"), QStringLiteral("-"), QStringLiteral("Clear Finished Downloads") }));
+    EXPECT_EQ(titles(), (QStringList { QStringLiteral("Add From Clipboard"), QStringLiteral("-"), QStringLiteral("Clear Finished Downloads") }));
 }
 } // namespace

@@ -143,3 +143,37 @@ TEST(QueueViewCollection, DownloadsQueuedBeforeTheViewExistedAreShownAndFollowed
     EXPECT_EQ(textOf(view, 0), QStringLiteral("also restored"));
     EXPECT_EQ(textOf(view, 1), QStringLiteral("new"));
 }
+
+TEST(QueueViewCollection, TheNewestRowStaysInSightUntilTheUserScrollsAway)
+{
+    NumberedItems items;
+    ZRCollectionView view;
+    view.resize(400, 320);
+    view.setMetrics({ QSizeF(380, 96), 5, 5, QMarginsF(10, 5, 10, 5) });
+    view.registerItemFactory([](QWidget* parent) { return new QLabel(parent); });
+    view.setDataSource(&items);
+    view.show();
+    const auto append = [&] {
+        view.insertItems({ items.count++ });
+        view.layoutItemsNow();
+    };
+
+    // Rows added below the fold scroll into view, one after the other.
+    for (int row = 0; row < 8; ++row) {
+        append();
+        EXPECT_TRUE(view.isItemInView(row)) << row;
+        EXPECT_TRUE(view.indexesForVisibleItems().contains(row)) << row;
+    }
+    EXPECT_GT(view.verticalScrollBar()->value(), 0);
+
+    // Scrolled back to the top, the user keeps the place while more arrive.
+    view.verticalScrollBar()->setValue(0);
+    append();
+    EXPECT_EQ(view.verticalScrollBar()->value(), 0);
+    EXPECT_FALSE(view.isItemInView(8));
+
+    // Back at the newest row, the view follows again.
+    view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+    append();
+    EXPECT_TRUE(view.isItemInView(9));
+}

@@ -93,7 +93,7 @@ TEST(QueueViewLayout, AddButtonOffersThePasteboardOnlyWhenItHoldsLinksOrText)
     EXPECT_EQ(button.toolTip(), QStringLiteral("Add..."));
     QGuiApplication::clipboard()->setText(QStringLiteral("http://127.0.0.1/video"));
     rig.manager.pasteboardDidChange();
-    EXPECT_EQ(button.toolTip(), QStringLiteral("Add From Pasteboard"));
+    EXPECT_EQ(button.toolTip(), QStringLiteral("Add From Clipboard"));
 }
 
 TEST(QueueViewLayout, LoadFromPasteboardOpensTheSheetWhenNothingWasTaken)

@@ -2,8 +2,10 @@
 #include "ZRAppDelegate.h"
 #include "ZRApplicationPreferences.h"
 #include "ZRMenuBarItemControl.h"
+#include "ui/status_bar_item/ZRTrayIcon.h"
 #include "ui/status_bar_item/ZRTrayItem.h"
 
+#include <QIcon>
 #include <QMenu>
 #include <gtest/gtest.h>
 
@@ -28,7 +30,7 @@ TEST(TrayItem, OffersTheDockMenuAndIsInstalledAtLaunch)
     ASSERT_NE(tray, nullptr);
 
     tray->rebuildMenu();
-    EXPECT_EQ(titles(tray->menu()), (QStringList { "Add From Pasteboard...", "User-Guided Extraction...", "Show Login Browser...",
+    EXPECT_EQ(titles(tray->menu()), (QStringList { "Add From Clipboard...", "User-Guided Extraction...", "Show Login Browser...",
                                          "Show Trovik", "Quit Trovik" }));
     // Rebuilding never piles items up.
     tray->rebuildMenu();
@@ -42,4 +44,34 @@ TEST(TrayItem, StaysHiddenWhereTheDesktopHasNoTray)
     tray.updateVisibility();
     // The offscreen platform has no tray; asking must not show a broken icon.
     EXPECT_FALSE(tray.isVisible());
+}
+
+TEST(TrayItem, DrawsItsGlyphAndTheOverallProgressWhileDownloadsRun)
+{
+    ZRTrayItem tray(nullptr);
+    EXPECT_FALSE(tray.icon().isNull()) << "a tray item without a picture is an invisible spot";
+    EXPECT_EQ(tray.toolTip(), QStringLiteral("Trovik"));
+    const QImage idle = tray.icon().pixmap(32).toImage();
+
+    struct Case {
+        double progress;
+        QString toolTip;
+        bool running;
+    };
+    const Case cases[] = {
+        { 0.457, QStringLiteral("Trovik – 45%"), true },
+        { 0.999, QStringLiteral("Trovik – 99%"), true },
+        { 1.0, QStringLiteral("Trovik"), false },
+        { 0.0, QStringLiteral("Trovik"), false },
+    };
+    for (const Case& c : cases) {
+        tray.overallProgressDidChange(c.progress);
+        EXPECT_EQ(tray.toolTip(), c.toolTip) << c.progress;
+        EXPECT_EQ(tray.icon().pixmap(32).toImage() != idle, c.running) << c.progress;
+    }
+
+    // While running, the glyph takes the active colour.
+    const QImage running = ZRTrayIcon::image(64, 0.5, Qt::black, false);
+    EXPECT_EQ(running.pixelColor(32, 20).rgb(), ZRTrayIcon::activeColor().rgb());
+    EXPECT_EQ(ZRTrayIcon::image(64, 0, Qt::black, false).pixelColor(32, 20).rgb(), QColor(Qt::black).rgb());
 }

@@ -385,3 +385,26 @@ TEST_F(RowItem, TheBarAppearsWhenTheDownloadBegins)
     EXPECT_FALSE(row.progressView()->isHidden());
     EXPECT_EQ(row.accessibilityLabel(), QStringLiteral("Download Untitled. ") + downloader->progress().text);
 }
+
+TEST_F(RowItem, ALongTitleStaysOnOneLineEndingInAnEllipsis)
+{
+    const QString title = QStringLiteral("Mountain lake at dawn, filmed from the old stone bridge through all four seasons "
+                                         "with the sound of the water, the birds and the wind (director's cut)");
+    bound([&title](RowTestDownloader& d) {
+        ZRDownloader::Metadata metadata;
+        metadata.title = title;
+        d.setMetadata(metadata);
+    });
+    row.setFixedSize(row.sizeHint());
+    row.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+
+    ZRDownloadTitleTextField* label = row.titleLabel();
+    EXPECT_EQ(label->text(), title);
+    const QString shown = label->shownText();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width());
+    // One line: the details line sits right below it, not under a clipped second line.
+    EXPECT_LT(label->height(), 2 * label->fontMetrics().lineSpacing());
+    EXPECT_EQ(label->toolTip(), title);
+}

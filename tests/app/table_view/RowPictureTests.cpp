@@ -45,13 +45,14 @@ QString render(const QString& fileName)
         { "Waiting for the start button", "videos.example.org",
             [](RowTestDownloader& d) { d.setPriority(ZRDownloader::Priority::Manual); d.setSelectedQuality(rowTestQuality(ZRVideoQuality::Format::MP4, 1280, 720)); },
             preview(QColor(40, 90, 160), QColor(10, 20, 40)) },
-        { "Mountain lake at dawn", "videos.example.org",
+        { "Mountain lake at dawn, filmed from the old stone bridge through all four seasons (director's cut)", "videos.example.org",
             [](RowTestDownloader& d) {
                 d.setSelectedQuality(rowTestQuality(ZRVideoQuality::Format::MP4, 1920, 1080));
                 d.start();
                 d.report(0.457, "45.7 MB of 100 MB, 2.1 MB/s", 45'700'000, 100'000'000);
             },
-            preview(QColor(30, 120, 90), QColor(200, 220, 120)) },
+            // Bright, as a snowy or sunlit picture is: the row's white text must stay readable on it.
+            preview(QColor(250, 248, 235), QColor(205, 232, 255)) },
         { "Paused lecture", "talks.example.net",
             [](RowTestDownloader& d) { d.setSelectedQuality(rowTestQuality(ZRVideoQuality::Format::WebM, 1280, 720)); d.start(); d.report(0.3, "", 3, 10); d.pause(); },
             preview(QColor(120, 60, 140), QColor(20, 10, 30)) },
@@ -65,7 +66,7 @@ QString render(const QString& fileName)
             preview(QColor(160, 40, 40), QColor(30, 10, 10)) },
         { "Finished concert recording", "music.example.com",
             [](RowTestDownloader& d) { d.setSelectedQuality(rowTestQuality(ZRVideoQuality::Format::MP4, 1920, 1080)); d.report(1, "", 250'000'000, 250'000'000); d.end(); },
-            preview(QColor(200, 140, 40), QColor(60, 20, 10)) },
+            preview(QColor(255, 236, 160), QColor(255, 252, 245)) },
         { "A page that went away", "old.example.com",
             [](RowTestDownloader& d) { d.endWith(ErrorType::NotFound, "The server answered 404."); }, std::nullopt },
         { "Stopped halfway", "videos.example.org",

@@ -130,7 +130,7 @@ TEST_F(RowStatus, StartButtonSymbolAndTitleByStateAndErrorType)
             Look { "stop", "Stop Recording" } },
         { "postprocessing a live stream", [](RowTestDownloader& d) { d.setSelectedQuality(rowTestLiveQuality()); d.putInState(State::Postprocessing); },
             Look { "pause", "Pause" } },
-        { "finished", [](RowTestDownloader& d) { d.end(); }, Look { "magnifyingglass", "Show in Finder" } },
+        { "finished", [](RowTestDownloader& d) { d.end(); }, Look { "magnifyingglass", "Show in Folder" } },
         { "connection failure", [](RowTestDownloader& d) { d.endWith(ErrorType::ConnectionFailure); }, retry },
         { "cancelled", [](RowTestDownloader& d) { d.endWith(ErrorType::Cancelled); }, retry },
         { "interrupted", [](RowTestDownloader& d) { d.endWith(ErrorType::Interrupted); }, retry },

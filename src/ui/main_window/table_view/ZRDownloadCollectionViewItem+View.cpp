@@ -62,8 +62,7 @@ void ZRDownloadCollectionViewItem::viewDidLoad()
     titleFont.setPointSizeF(13);
     titleFont.setBold(true);
     m_titleLabel->setFont(titleFont);
-    m_titleLabel->setWordWrap(true);
-    m_titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_titleLabel->setDoubleAction([this](ZRDownloadTitleTextField*) { Q_EMIT renameDownloadRequested(); });
     rootLayout->addWidget(m_titleLabel);
 

@@ -78,6 +78,7 @@ void ZRDownloadCollectionViewItem::reloadTitle()
         return;
     const std::optional<QString> title = m_downloader->metadata().title;
     m_titleLabel->setText(title.value_or(QString()));
+    m_titleLabel->setToolTip(title.value_or(QString()));
     m_rootView->setAccessibleName(title.value_or(QString()));
     m_subtitlesButton->setHidden(m_downloader->subtitleQualities().isEmpty());
     reloadDetailsLabel();

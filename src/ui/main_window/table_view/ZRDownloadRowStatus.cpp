@@ -124,7 +124,7 @@ std::optional<ZRDownloadRowStatus::StartButtonLook> ZRDownloadRowStatus::startBu
     }
     const std::optional<ZRError>& error = downloader.error();
     if (!error)
-        return StartButtonLook { QStringLiteral("magnifyingglass"), Localized("Show in Finder") };
+        return StartButtonLook { QStringLiteral("magnifyingglass"), Localized("Show in Folder") };
     if (error->type == ErrorType::ConnectionFailure || error->type == ErrorType::Cancelled || error->type == ErrorType::Interrupted)
         return StartButtonLook { QStringLiteral("exclamationmark.arrow.triangle.2.circlepath"), Localized("Retry") };
     return StartButtonLook { QStringLiteral("exclamationmark.triangle"), Localized("Report Issue") };

@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 
 ZRDownloadTitleTextField::ZRDownloadTitleTextField(QWidget* parent)
-    : QLabel(parent)
+    : ZRElidingLabel(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -17,7 +17,7 @@ void ZRDownloadTitleTextField::setDoubleAction(Action action)
 void ZRDownloadTitleTextField::mousePressEvent(QMouseEvent* event)
 {
     m_inDoubleClick = false;
-    QLabel::mousePressEvent(event);
+    ZRElidingLabel::mousePressEvent(event);
 }
 
 void ZRDownloadTitleTextField::mouseDoubleClickEvent(QMouseEvent* event)

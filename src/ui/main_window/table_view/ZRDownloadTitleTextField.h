@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QLabel>
+#include "ZRElidingLabel.h"
+
 #include <functional>
 
-// The row's title. Clicks pass through to the row unless a double-click action is set;
-// then a double click sends it once.
-class ZRDownloadTitleTextField : public QLabel {
+// The row's title on one line, cut short with an ellipsis when it is too long. Clicks pass
+// through to the row unless a double-click action is set; then a double click sends it once.
+class ZRDownloadTitleTextField : public ZRElidingLabel {
     Q_OBJECT
 public:
     using Action = std::function<void(ZRDownloadTitleTextField* sender)>;

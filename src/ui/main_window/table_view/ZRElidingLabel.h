@@ -10,6 +10,8 @@ public:
     explicit ZRElidingLabel(QWidget* parent = nullptr);
 
     QSize minimumSizeHint() const override;
+    // The text as drawn at the label's present width.
+    QString shownText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -75,6 +75,14 @@ void ZRThumbnailImageView::paintEvent(QPaintEvent*)
         const QSize scaled = m_image.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
         const QRect target(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2), scaled);
         painter.drawImage(target, m_image);
+        // The row's white title, details and buttons lie on the picture: darken it under them,
+        // most at the title and the status bar, so a bright thumbnail leaves them readable.
+        QLinearGradient scrim(0, 0, 0, height());
+        scrim.setColorAt(0, QColor(0, 0, 0, 190));
+        scrim.setColorAt(0.4, QColor(0, 0, 0, 120));
+        scrim.setColorAt(0.65, QColor(0, 0, 0, 80));
+        scrim.setColorAt(1, QColor(0, 0, 0, 160));
+        painter.fillRect(rect(), scrim);
         return;
     }
     painter.fillRect(rect(), Qt::black);
