@@ -48,7 +48,7 @@ TEST(TrayItem, StaysHiddenWhereTheDesktopHasNoTray)
 
 TEST(TrayItem, DrawsItsGlyphAndTheOverallProgressWhileDownloadsRun)
 {
-    ZRTrayItem tray(nullptr);
+    ZRTrayItem tray;
     EXPECT_FALSE(tray.icon().isNull()) << "a tray item without a picture is an invisible spot";
     EXPECT_EQ(tray.toolTip(), QStringLiteral("Trovik"));
     const QImage idle = tray.icon().pixmap(32).toImage();
