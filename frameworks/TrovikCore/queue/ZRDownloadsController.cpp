@@ -171,6 +171,7 @@ ZRDownloadsController::ZRDownloadsController(const Dependencies& dependencies, Q
     });
 
     applyThrottle();
+    ZREnginePreferences::postPostprocessingOptionChanges();
     connect(&ZRPreferences::shared(), &ZRPreferences::valueChanged, this, [this](const QString& key) {
         if (key == ZREnginePreferences::downloadThrottle.key())
             applyThrottle();

@@ -1,6 +1,7 @@
 #include "TrovikCore/settings/ZREnginePreferences.h"
 
 #include "TrovikCore/settings/ZRFileNameBuilder.h"
+#include "ZRCore/ZRNotificationCenter.h"
 #include "ZRCore/ZRStandardLocations.h"
 
 #include <QJsonArray>
@@ -129,4 +130,24 @@ QVariantMap ZREnginePreferences::corePreferencesDictionaryRepresentation(const Z
     insert(map, audioFormatPreference, store);
     insert(map, iTunesGenre, store);
     return map;
+}
+
+bool ZREnginePreferences::isPostprocessingOption(const QString& key)
+{
+    static const QStringList keys { postprocessingPreference.key(), audioFormatPreference.key(), vantilePreset.key(),
+        vantileApplicationPath.key(), customPostprocessingScriptPath.key(), stitchMultiPartDownloadsWithVantile.key() };
+    return keys.contains(key);
+}
+
+void ZREnginePreferences::postPostprocessingOptionChanges(ZRPreferences& store)
+{
+    static const char* const installed = "postsPostprocessingOptionChanges";
+    if (store.property(installed).toBool())
+        return;
+    store.setProperty(installed, true);
+    // The store lives on the GUI thread, so a write from another thread is posted there.
+    QObject::connect(&store, &ZRPreferences::valueChanged, &store, [](const QString& key) {
+        if (isPostprocessingOption(key))
+            ZRNotificationCenter::defaultCenter().post(postprocessingOptionsDidChangeNotification);
+    });
 }

@@ -15,8 +15,13 @@
 // Plain settings are ZRPreference values: `ZREnginePreferences::maxNumberOfConcurrentDownloads.get()`.
 class ZREnginePreferences {
 public:
-    // Posted (no object) after the postprocessing settings changed.
+    // Posted (no object, on the GUI thread) after the postprocessing settings changed.
     static inline const QString postprocessingOptionsDidChangeNotification = QStringLiteral("PostprocessingOptionsDidChange");
+    // The keys whose change alters what postprocessing does to a download.
+    static bool isPostprocessingOption(const QString& key);
+    // From now on every write of those keys to `store`, by whatever road, posts the notification.
+    // Repeated calls for one store add nothing.
+    static void postPostprocessingOptionChanges(ZRPreferences& store = ZRPreferences::shared());
 
     // Destination. Defaults come from the running system, so these are functions.
     static QUrl downloadFolderURL(const ZRPreferences& store = ZRPreferences::shared());

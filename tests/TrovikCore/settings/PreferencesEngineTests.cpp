@@ -1,9 +1,11 @@
 #include "TestEnvironment.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
 #include "TrovikCore/settings/ZRFileNameBuilder.h"
+#include "ZRCore/ZRNotificationCenter.h"
 #include "ZRCore/ZRStandardLocations.h"
 
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -92,3 +94,36 @@ TEST_F(PreferencesEngineTest, DamagedOrForeignValuesFallBackToDefaults)
 }
 
 } // namespace
+
+TEST_F(PreferencesEngineTest, PostprocessingWritesPostTheirNotificationOnce)
+{
+    int posted = 0;
+    QObject observer;
+    ZRNotificationCenter::defaultCenter().addObserver(&observer, ZREnginePreferences::postprocessingOptionsDidChangeNotification,
+        [&](const ZRNotification&) { ++posted; });
+    ZREnginePreferences::postPostprocessingOptionChanges(store);
+    ZREnginePreferences::postPostprocessingOptionChanges(store);
+
+    using P = ZREnginePreferences;
+    struct Case {
+        std::function<void()> write;
+        int posts;
+        const char* what;
+    };
+    const Case cases[] = {
+        { [&] { P::postprocessingPreference.set(ZRPostprocessingPreference::MP4, store); }, 1, "the preference" },
+        { [&] { P::audioFormatPreference.set(AudioFormatPreference::MP3, store); }, 1, "the audio format" },
+        { [&] { P::vantilePreset.set(QStringLiteral("/presets/Phone.preset"), store); }, 1, "the conversion preset" },
+        { [&] { P::vantilePreset.set(std::nullopt, store); }, 1, "the preset removed" },
+        { [&] { P::customPostprocessingScriptPath.set(QStringLiteral("/usr/local/bin/after"), store); }, 1, "the script" },
+        { [&] { store.perform([&] { P::postprocessingPreference.set(ZRPostprocessingPreference::AudioOnly, store); }); }, 1,
+            "inside a transaction" },
+        { [&] { P::maxNumberOfConcurrentDownloads.set(2, store); }, 0, "an unrelated setting" },
+        { [&] { P::qualitySelectionPreference.set(ZRQualitySelectionPreference::HD, store); }, 0, "the quality" },
+    };
+    for (const Case& c : cases) {
+        posted = 0;
+        c.write();
+        EXPECT_EQ(posted, c.posts) << c.what;
+    }
+}

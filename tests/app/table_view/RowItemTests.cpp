@@ -2,13 +2,16 @@
 #include "ScriptedAlertPresenter.h"
 
 #include "ZRApplicationPreferences.h"
+#include "ZRSettingsMenu.h"
 #include "ZRCore/ZRNotificationCenter.h"
 #include "ui/main_window/table_view/ZRDownloadCollectionViewItem.h"
 #include "ui/main_window/table_view/ZRDownloadCollectionViewItemSubviews.h"
+#include "ui/main_window/table_view/ZRDownloadDetailsLine.h"
 #include "ui/main_window/table_view/ZRDownloadProgressView.h"
 #include "ui/main_window/table_view/ZRDownloadTitleTextField.h"
 #include "ui/main_window/table_view/ZRThumbnailImageView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QLabel>
@@ -338,13 +341,46 @@ TEST_F(RowItem, SettingsNotificationsRebuildTheDetailsLine)
     webm.format = ZRVideoQuality::Format::WebM;
     bound([&](RowTestDownloader& d) { d.setSelectedQuality(webm); });
     EXPECT_EQ(row.detailsLabel()->text(), QStringLiteral("www.example.com \u2013 WebM"));
+
+    // A postprocessing write, by any road, is announced by the engine.
     ZREnginePreferences::postprocessingPreference.set(ZRPostprocessingPreference::MP4);
-    EXPECT_EQ(row.detailsLabel()->text(), QStringLiteral("www.example.com \u2013 WebM")) << "only on the notification";
-    ZRNotificationCenter::defaultCenter().post(ZRDownloadCollectionViewItem::fileNameFormatDidChangeNotification);
     EXPECT_EQ(row.detailsLabel()->text(), QStringLiteral("www.example.com \u2013 WebM \u2192 MP4"));
+    ZREnginePreferences::vantilePreset.set(QStringLiteral("/presets/Phone.preset"));
+    ZREnginePreferences::postprocessingPreference.set(ZRPostprocessingPreference::Vantile);
+    EXPECT_EQ(row.detailsLabel()->text(), QStringLiteral("www.example.com \u2013 WebM \u2192 Phone"));
+    ZREnginePreferences::vantilePreset.set(QStringLiteral("/presets/Tablet.preset"));
+    EXPECT_EQ(row.detailsLabel()->text(), QStringLiteral("www.example.com \u2013 WebM \u2192 Tablet"));
+
+    // What the row cannot see by itself comes with the Destination pane's notification.
+    ZRDownloadDetailsLine::setConversionPresetNameProvider([](const ZRDownloader&) { return std::optional<QString>("TV"); });
+    EXPECT_EQ(row.detailsLabel()->text(), QStringLiteral("www.example.com \u2013 WebM \u2192 Tablet"));
+    ZRNotificationCenter::defaultCenter().post(ZRDownloadCollectionViewItem::fileNameFormatDidChangeNotification);
+    EXPECT_EQ(row.detailsLabel()->text(), QStringLiteral("www.example.com \u2013 WebM \u2192 TV"));
+    ZRDownloadDetailsLine::setConversionPresetNameProvider({});
+    ZREnginePreferences::vantilePreset.set(std::nullopt);
     ZREnginePreferences::postprocessingPreference.set(ZRPostprocessingPreference::None);
-    ZRNotificationCenter::defaultCenter().post(ZREnginePreferences::postprocessingOptionsDidChangeNotification);
     EXPECT_EQ(row.detailsLabel()->text(), QStringLiteral("www.example.com \u2013 WebM"));
+}
+
+TEST_F(RowItem, TheDetailsLineFollowsThePostprocessingChosenInTheSettingsMenu)
+{
+    ZRSettingsMenu menu;
+    ZREnginePreferences::audioFormatPreference.set(AudioFormatPreference::M4A);
+    ZRVideoQuality webm;
+    webm.format = ZRVideoQuality::Format::WebM;
+    bound([&](RowTestDownloader& d) { d.setSelectedQuality(webm); });
+
+    const std::pair<int, QString> choices[] = {
+        { 102, QStringLiteral("www.example.com \u2013 WebM \u2192 MP4") },
+        { 103, QStringLiteral("www.example.com \u2013 WebM \u2192 M4A") },
+        { 101, QStringLiteral("www.example.com \u2013 WebM") },
+    };
+    for (const auto& [tag, details] : choices) {
+        QAction* item = menu.item(tag);
+        ASSERT_NE(item, nullptr) << tag;
+        item->trigger();
+        EXPECT_EQ(row.detailsLabel()->text(), details) << tag;
+    }
 }
 
 TEST_F(RowItem, HoverOptionsComeWithThePointerAndGoWhenItLeavesOrTheDownloadEnds)
