@@ -5,10 +5,12 @@
 #include "TrovikCore/settings/ZREnginePreferences.h"
 #include "ZRCore/ZRLog.h"
 #include "ZRCoreUI/ZRAlertPresenter.h"
+#include "ZRCoreUI/ZRPreferencePanesWindowController.h"
 #include "ZRFailureExplanation.h"
 #include "ZRMakerWebPages.h"
 #include "ZRNetworkToolWarnings.h"
-#include "ui/support/PTSupportDialogWindowController+ReportDownloader.h"
+#include "ui/preferences/ZRNetworkPreferencesViewController.h"
+#include "ui/support/PTSupportDialogWindowController+Trovik.h"
 
 #include <QTimer>
 
@@ -45,7 +47,10 @@ void ZRAppDelegate::reportDownloaderFailure(ZRDownloader* downloader)
                 restartLater(target);
                 break;
             case Effect::ShowPreferences:
+                // The explanation is about the proxy, so the window opens on its pane.
                 showPreferences();
+                ZRPreferencePanesWindowController::shared()->selectPane(
+                    QString::fromLatin1(ZRNetworkPreferencesViewController::staticMetaObject.className()));
                 break;
             case Effect::OpenDRMArticle:
                 ZRMakerWebPages::open(ZRMakerWebPages::drmArticle);

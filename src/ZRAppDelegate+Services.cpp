@@ -1,10 +1,12 @@
 #include "ZRAppDelegate.h"
 
+#include "ZRMainMenu.h"
 #include "ZRMenuBarItemControl.h"
 #include "ui/main_window/ZRMainWindowQueueServices.h"
 #include "ui/main_window/ZRProgressManager.h"
 #include "ui/main_window/table_view/ZRDownloadRowServices.h"
 #include "ui/status_bar_item/ZRTrayItem.h"
+#include "ui/util/ZROpenURLsController.h"
 
 #include <QMenu>
 
@@ -41,6 +43,12 @@ public:
     {
         if (m_delegate)
             m_delegate->clearFinishedDownloads();
+    }
+
+    void openURLsSheet() override
+    {
+        if (ZROpenURLsController* sheet = m_delegate ? ZRMainMenu::of(*m_delegate).openURLsController() : nullptr)
+            sheet->runOpenPanel();
     }
 
 private:

@@ -9,6 +9,7 @@
 #include "ZRCore/ZRStandardLocations.h"
 #include "ZRSettingsMenu.h"
 #include "ZRWindowOpeners.h"
+#include "ZRCore/HelpBookManager.h"
 #include "ui/main_window/ZRMainWindow.h"
 #include "ui/util/ZROpenURLsController.h"
 
@@ -92,7 +93,9 @@ QList<ZRMainMenu::Menu> ZRMainMenu::menus()
                 { Localized("Custom Integrations Console"), QKeySequence(QStringLiteral("Ctrl+Alt+C")), [d] { d->showCustomIntegrationsConsole(); },
                     opens(ZRWindowOpeners::Window::CustomIntegrationsConsole) } } },
         { Localized("Help"),
-            { { Localized("Quick Start..."), {}, [d] { d->showQuickStart(); } },
+            { { Localized("Trovik Help"), QKeySequence::HelpContents,
+                  [] { HelpBookManager::shared().openPage(QStringLiteral("index"), QStringLiteral("html")); } },
+                { Localized("Quick Start..."), {}, [d] { d->showQuickStart(); } },
                 { Localized("Release Notes"), {}, [d] { d->showReleaseNotes(); } },
                 { Localized("License Agreement"), {}, [d] { d->openEULA(); } },
                 { Localized("Trovik on Facebook"), {}, [d] { d->openFBSite(); } },

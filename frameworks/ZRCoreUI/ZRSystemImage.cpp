@@ -47,6 +47,8 @@ const QHash<QString, QString>& themeNames()
         { QStringLiteral("line.3.horizontal.decrease"), QStringLiteral("view-filter") },
         { QStringLiteral("ellipsis"), QStringLiteral("view-more") },
         { QStringLiteral("app.grid"), QStringLiteral("view-app-grid") },
+        { QStringLiteral("clock.arrow.circlepath"), QStringLiteral("document-open-recent") },
+        { QStringLiteral("safari"), QStringLiteral("applications-internet") },
     };
     return names;
 }

@@ -4,7 +4,9 @@
 #include "ZRMainWindowQueueManager.h"
 #include "ZRMainWindowQueueServices.h"
 
+#include "PlomtideUI/PTTooltipButton.h"
 #include "ZRCore/ZRLocalization.h"
+#include "ZRCoreUI/ZRSystemImage.h"
 #include "ZRCoreUI/ZRView.h"
 
 #include <QHBoxLayout>
@@ -67,7 +69,7 @@ void ZRMainWindowContentView::build(ZRMainWindowQueueManager* manager)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(topBar);
     layout->addLayout(stack, 1);
-    layout->addWidget(statistics);
+    layout->addWidget(makeAccessoryBar(manager, statistics));
 
     ZRMainWindowQueueManager::Outlets outlets;
     outlets.window = window();
@@ -79,5 +81,36 @@ void ZRMainWindowContentView::build(ZRMainWindowQueueManager* manager)
     outlets.collectionView = m_grid;
     manager->setOutlets(outlets);
     manager->setStatisticsLabel(statistics);
+    manager->setLoadFromPasteboardButton(m_loadFromPasteboardButton);
     manager->awakeFromNib();
+}
+
+QWidget* ZRMainWindowContentView::makeAccessoryBar(ZRMainWindowQueueManager* manager, QLabel* statistics)
+{
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("accessoryView"));
+    // Without a theme icon a button shows its title, framed so that it still reads as a button.
+    const auto button = [](QToolButton* made, const QString& systemImage, const QString& title) {
+        made->setIcon(ZRSystemImage::icon(systemImage));
+        made->setText(title);
+        made->setAccessibleName(title);
+        made->setAutoRaise(!made->icon().isNull());
+        return made;
+    };
+    m_loadFromPasteboardButton = button(new PTTooltipButton(bar), QStringLiteral("plus"), Localized("Add"));
+    m_historyButton = button(new QToolButton(bar), QStringLiteral("clock.arrow.circlepath"), Localized("History"));
+    m_historyButton->setToolTip(Localized("Show History"));
+    m_userGuidedExtractionButton = button(new QToolButton(bar), QStringLiteral("safari"), Localized("User-Guided Extraction"));
+    m_userGuidedExtractionButton->setToolTip(Localized("Open User-Guided Extraction"));
+    connect(m_loadFromPasteboardButton, &QToolButton::clicked, manager, &ZRQueueManagerBase::loadFromPasteboard);
+    connect(m_historyButton, &QToolButton::clicked, manager, &ZRQueueManagerBase::openHistory);
+    connect(m_userGuidedExtractionButton, &QToolButton::clicked, manager, &ZRQueueManagerBase::openUserGuidedExtraction);
+
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->addWidget(m_loadFromPasteboardButton);
+    row->addWidget(statistics, 1);
+    row->addWidget(m_historyButton);
+    row->addWidget(m_userGuidedExtractionButton);
+    return bar;
 }

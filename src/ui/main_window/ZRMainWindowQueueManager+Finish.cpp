@@ -51,6 +51,7 @@ void ZRMainWindowQueueManager::downloaderDidFinish(ZRDownloader* downloader)
             services().after(0, this, [this] { services().askForRatings(); });
         services().addCompletedDownload(ZRMainWindowQueueServices::completedDownloadRecord(*downloader));
     }
+    updateTouchBarControls();
     const QList<ZRDownloader*> queue = m_engine.downloaders();
     const bool anyStillToDo = std::any_of(queue.cbegin(), queue.cend(), [](const ZRDownloader* other) {
         return other->state() == State::Downloading || other->state() == State::WaitingToStart;

@@ -4,6 +4,7 @@
 #include "ZRMainWindowQueueServices.h"
 #include "ZRProgressManager.h"
 #include "ZRQueueManagerBaseLayout.h"
+#include "ZRTouchBarController.h"
 
 #include "TrovikCore/queue/ZRDownloadsController.h"
 #include "ZRCore/ZRLocalization.h"
@@ -33,6 +34,13 @@ QString titleOf(const ZRDownloader* downloader)
     return downloader->metadata().title.value_or(downloader->url().toDisplayString());
 }
 
+int countIn(const QList<ZRDownloader*>& downloaders, std::initializer_list<ZRDownloader::State> states)
+{
+    return int(std::count_if(downloaders.cbegin(), downloaders.cend(), [states](const ZRDownloader* downloader) {
+        return std::find(states.begin(), states.end(), downloader->state()) != states.end();
+    }));
+}
+
 // Screen readers read an alert with the view's new description.
 void announce(QWidget* view, const QString& text)
 {
@@ -49,9 +57,28 @@ ZRMainWindowQueueManager::ZRMainWindowQueueManager(QObject* parent)
 {
 }
 
+namespace {
+// The buttons beside the statistics line reach the application through the services, read at
+// each press like the controller's own.
+ZRQueueManagerBase::Hooks withServiceActions(ZRQueueManagerBase::Hooks hooks, ZRMainWindowQueueServices* custom)
+{
+    const auto services = [custom]() -> ZRMainWindowQueueServices& { return custom ? *custom : ZRMainWindowQueueServices::shared(); };
+    if (!hooks.handlePasteboardContent)
+        hooks.handlePasteboardContent = [services](const QMimeData* content) { return services().handlePasteboardContent(content); };
+    if (!hooks.openURLsSheet)
+        hooks.openURLsSheet = [services] { services().openURLsSheet(); };
+    if (!hooks.openHistory)
+        hooks.openHistory = [services] { services().openHistory(); };
+    if (!hooks.openUserGuidedExtraction)
+        hooks.openUserGuidedExtraction = [services] { services().openUserGuidedExtraction(); };
+    return hooks;
+}
+} // namespace
+
 ZRMainWindowQueueManager::ZRMainWindowQueueManager(ZRProgressManager& hub, ZRDownloadsController& controller, Hooks hooks,
     ZRMainWindowQueueServices* services, QObject* parent)
-    : ZRQueueManagerBase(hub, controller, std::move(hooks), parent)
+    : ZRQueueManagerBase(hub, controller,
+          withServiceActions(std::move(hooks), services), parent)
     , m_hub(hub)
     , m_engine(controller)
     , m_customServices(services)
@@ -89,6 +116,7 @@ void ZRMainWindowQueueManager::awakeFromNib()
     m_didWakeFromNib = true;
     if (Layout* grid = layout())
         grid->maximumNumberOfColumns = 10;
+    updateTouchBarControls();
     if (m_engine.isProcessingLinks())
         setLoadingIndicatorVisible(true);
     else if (m_windowLoadingIndicatorView)
@@ -149,6 +177,7 @@ void ZRMainWindowQueueManager::queueDidAddDownloader(ZRDownloader* downloader)
     _showTableView();
     ZRQueueManagerBase::queueDidAddDownloader(downloader);
     announce(collectionView(), Localized("Download %1 was added to the queue.").arg(titleOf(downloader)));
+    updateTouchBarControls();
 }
 
 void ZRMainWindowQueueManager::queueDidRemoveDownloader(ZRDownloader* downloader)
@@ -156,6 +185,8 @@ void ZRMainWindowQueueManager::queueDidRemoveDownloader(ZRDownloader* downloader
     ZRQueueManagerBase::queueDidRemoveDownloader(downloader);
     // A download removed while it runs never reports its end.
     stopPowerAssertions(downloader);
+    // Clearing the finished downloads must not leave Clear enabled.
+    updateTouchBarControls();
     services().after(emptyQueueCheckDelay, this, [this] {
         if (m_engine.numberOfDownloaders() == 0)
             showDropZone(false);
@@ -167,6 +198,7 @@ void ZRMainWindowQueueManager::downloaderDidBegin(ZRDownloader* downloader)
     announce(m_window, Localized("Download of %1 did begin.").arg(titleOf(downloader)));
     sortDownloaders(true);
     updateStatisticsLabel();
+    updateTouchBarControls();
     services().setDockProgress(m_engine.progressValue());
     // Each begin holds its own assertion, also for a download that began before.
     QString description;
@@ -208,4 +240,24 @@ void ZRMainWindowQueueManager::updateStatisticsLabel()
     ZRQueueManagerBase::updateStatisticsLabel();
     const int finished = m_engine.numberOfFinishedDownloaders();
     services().setDockBadge(finished > 0 ? std::optional<qint64>(finished) : std::nullopt);
+}
+
+void ZRMainWindowQueueManager::updateTouchBarControls()
+{
+    ZRTouchBar* touchBar = services().touchBar();
+    if (!touchBar)
+        return;
+    const QList<ZRDownloader*> downloaders = m_engine.downloaders();
+    using State = ZRDownloader::State;
+    if (ZRTouchBarControl* clear = touchBar->control(ZRTouchBarController::clearIdentifier); clear && clear->kind() == ZRTouchBarControl::Kind::Button)
+        clear->setEnabled(countIn(downloaders, { State::Finished }) > 0);
+    ZRTouchBarControl* startPauseStop = touchBar->control(ZRTouchBarController::startPauseStopIdentifier);
+    if (!startPauseStop || startPauseStop->kind() != ZRTouchBarControl::Kind::SegmentedControl || startPauseStop->segmentCount() < 2)
+        return;
+    const int waiting = countIn(downloaders, { State::WaitingToStart });
+    const int running = countIn(downloaders, { State::Downloading, State::Postprocessing });
+    ZRTouchBarControl::Segment& start = startPauseStop->segment(0);
+    start.imageName = running == 0 ? QStringLiteral("PlayTouchBar") : QStringLiteral("PauseTouchBar");
+    start.isEnabled = running > 0 || waiting > 0;
+    startPauseStop->segment(1).isEnabled = running > 0;
 }

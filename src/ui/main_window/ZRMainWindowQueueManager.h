@@ -55,6 +55,8 @@ public:
 
     void cancelPowerAssertions();
     void showLoadingPopover();
+    // Start, pause and clear on the touch bar, as the queue now stands.
+    void updateTouchBarControls();
 
     void queueDidAddDownloader(ZRDownloader* downloader) override;
     void queueDidRemoveDownloader(ZRDownloader* downloader) override;

@@ -1,7 +1,11 @@
 #include "ZRMainWindowQueueServices.h"
 
 #include "ZRTrovikDockProgress.h"
+#include "ZRTouchBarController.h"
 #include "ui/guided_extraction/ZRGuidedExtractionWindowController.h"
+#include "ui/history/ZRHistoryWindowController.h"
+#include "ui/support/PTSupportDialogWindowController+Trovik.h"
+#include "ui/util/ZRDragOperationProcessor.h"
 
 #include "Platform/PowerManagement.h"
 #include "Platform/SharedInstance.h"
@@ -105,14 +109,26 @@ void ZRMainWindowQueueServices::openInUserGuidedExtraction(const QUrl& url)
 
 void ZRMainWindowQueueServices::showSupportDialog(const QUrl& reportingURL, const QString& defaultMessage)
 {
-    PTSupportDialogWindowController::shared().showWindow(nullptr,
-        QStringLiteral("Link: ") + reportingURL.toString() + QStringLiteral("\n\n") + defaultMessage, false);
+    showDialog(PTSupportDialogWindowController::shared(), reportingURL, defaultMessage);
 }
 
 void ZRMainWindowQueueServices::openHelpPage(const QString& name, const QString& pathExtension)
 {
     HelpBookManager::shared().openPage(name, pathExtension);
 }
+
+bool ZRMainWindowQueueServices::handlePasteboardContent(const QMimeData* content)
+{
+    return ZRDragOperationProcessor().handlePasteboardContent(content);
+}
+
+void ZRMainWindowQueueServices::openURLsSheet() { ZRLog(QStringLiteral("The Open-URLs sheet needs the application delegate.")); }
+
+void ZRMainWindowQueueServices::openHistory() { ZRHistoryWindowController::shared().showWindow(); }
+
+void ZRMainWindowQueueServices::openUserGuidedExtraction() { ZRGuidedExtractionWindowController::show(); }
+
+ZRTouchBar* ZRMainWindowQueueServices::touchBar() { return ZRTouchBarController::shared().touchBar(); }
 
 ZRCompletedDownloadRecord ZRMainWindowQueueServices::completedDownloadRecord(const ZRDownloader& downloader)
 {

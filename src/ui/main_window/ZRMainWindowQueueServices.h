@@ -9,8 +9,10 @@
 #include <memory>
 #include <optional>
 
+class QMimeData;
 class QObject;
 class ZRDownloader;
+class ZRTouchBar;
 struct ZRSystemNotification;
 
 // What the main window and its queue controller ask of the rest of the application and of the
@@ -54,6 +56,16 @@ public:
     virtual void openInUserGuidedExtraction(const QUrl& url);
     virtual void showSupportDialog(const QUrl& reportingURL, const QString& defaultMessage);
     virtual void openHelpPage(const QString& name, const QString& pathExtension);
+
+    // The buttons beside the statistics line. Link intake takes the clipboard's content and
+    // answers false when it took nothing; the Open-URLs sheet is the delegate's.
+    virtual bool handlePasteboardContent(const QMimeData* content);
+    virtual void openURLsSheet();
+    virtual void openHistory();
+    virtual void openUserGuidedExtraction();
+
+    // The touch bar whose controls follow the queue; none while the platform has none.
+    virtual ZRTouchBar* touchBar();
 
     static ZRMainWindowQueueServices& shared();
     // Null puts the default back.

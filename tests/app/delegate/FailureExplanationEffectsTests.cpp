@@ -7,11 +7,14 @@
 #include "TrovikCore/downloader/ZRDownloader.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
 #include "ZRCore/ZRLog.h"
+#include "ZRCoreUI/ZRPreferencePaneViewController.h"
 #include "ZRCoreUI/ZRPreferencePanesWindowController.h"
 #include "ZRMakerWebPages.h"
 #include "ui/main_window/ZRMainWindow.h"
+#include "ui/support/ZRURLReportingController.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 namespace {
@@ -113,8 +116,12 @@ TEST_F(FailureExplanation, WithAProxyTheSecondButtonOpensTheSettings)
 
     const auto download = report(ZRError::ErrorType::ConnectionFailure, ZRAlertSecondButtonReturn);
     EXPECT_EQ(alerts->lastAlert().buttons, QStringList({ QStringLiteral("OK"), QStringLiteral("Open Preferences") }));
-    ASSERT_TRUE(ZRPreferencePanesWindowController::shared());
-    EXPECT_TRUE(ZRPreferencePanesWindowController::shared()->isVisible());
+    ZRPreferencePanesWindowController* settings = ZRPreferencePanesWindowController::shared();
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(settings->isVisible());
+    ASSERT_TRUE(settings->currentPane());
+    EXPECT_EQ(settings->currentPane()->paneName(), QStringLiteral("Proxy Server"));
+    EXPECT_FALSE(settings->currentPane()->shownStandInText().isEmpty()) << "the pane says what it will hold";
     EXPECT_EQ(download->transfers, 0);
 }
 
@@ -140,7 +147,8 @@ TEST_F(FailureExplanation, AlertsAreSheetsOnlyWhileTheMainWindowIsVisible)
 TEST_F(FailureExplanation, OtherErrorsOpenTheReportPageWithoutAnAlert)
 {
     PTSupportDialogWindowController& dialog = PTSupportDialogWindowController::shared();
-    dialog.setSupportControllers({ new PTReportSendingViewController });
+    auto* page = new ZRURLReportingController;
+    dialog.setSupportControllers({ new PTReportSendingViewController, page });
     for (const ZRError::ErrorType type : { ZRError::ErrorType::DestinationUnavailable, ZRError::ErrorType::Cancelled,
              ZRError::ErrorType::Interrupted, ZRError::ErrorType::NeedsUserGuidedExtraction }) {
         SCOPED_TRACE(int(type));
@@ -149,8 +157,10 @@ TEST_F(FailureExplanation, OtherErrorsOpenTheReportPageWithoutAnAlert)
         delegate->reportDownloaderFailure(download.get());
         ASSERT_TRUE(dialog.window());
         EXPECT_TRUE(dialog.window()->isVisible());
-        ASSERT_TRUE(dialog.currentController());
-        EXPECT_TRUE(dialog.currentController()->initialMessage().contains(download->url().toString()));
+        EXPECT_EQ(dialog.currentController(), page);
+        EXPECT_EQ(page->urlField()->text(), download->url().toString());
+        EXPECT_TRUE(page->allowsSendingUnmodifiedMessage());
+        EXPECT_EQ(page->reportFields().value(QStringLiteral("error")), QStringLiteral("%1 - why").arg(int(type)));
         EXPECT_EQ(download->transfers, 0);
     }
     EXPECT_TRUE(alerts->asked().isEmpty());

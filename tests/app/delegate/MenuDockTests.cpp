@@ -3,11 +3,14 @@
 
 #include "ZRMainMenu.h"
 #include "ui/guided_extraction/ZRGuidedExtractionWindowController.h"
+#include "ui/main_window/ZRMainWindow.h"
+#include "ui/main_window/ZRMainWindowContentView.h"
 #include "ui/util/ZROpenURLsController.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QToolButton>
 #include <QFile>
 #include <QMap>
 
@@ -89,6 +92,25 @@ TEST_F(MenuDock, AddFromPasteboardWithNothingUsableOpensTheEmptySheet)
     EXPECT_TRUE(engine->processedLinks().isEmpty());
     EXPECT_TRUE(sheet->openWindow()->isVisible());
     EXPECT_TRUE(sheet->textView()->toPlainText().isEmpty());
+}
+
+TEST_F(MenuDock, TheMainWindowsAddButtonTakesTheClipboardOrOpensTheEmptySheet)
+{
+    auto* content = qobject_cast<ZRMainWindowContentView*>(delegate->mainWindow()->centralWidget());
+    ASSERT_NE(content, nullptr);
+    QGuiApplication::clipboard()->setText(QStringLiteral("http://127.0.0.1/video"));
+    content->loadFromPasteboardButton()->click();
+    ASSERT_EQ(engine->processedLinks().size(), 1);
+    EXPECT_EQ(engine->processedLinks().at(0), (QList<QUrl> { QUrl(QStringLiteral("http://127.0.0.1/video")) }));
+
+    ZROpenURLsController* sheet = ZRMainMenu::of(*delegate).openURLsController();
+    EXPECT_FALSE(sheet->openWindow() && sheet->openWindow()->isVisible());
+    QGuiApplication::clipboard()->setText(QStringLiteral("no links here"));
+    content->loadFromPasteboardButton()->click();
+    EXPECT_EQ(engine->processedLinks().size(), 1);
+    ASSERT_TRUE(sheet->openWindow());
+    EXPECT_TRUE(sheet->openWindow()->isVisible());
+    sheet->openWindow()->close();
 }
 
 TEST_F(MenuDock, UserGuidedExtractionShowsItsWindow)

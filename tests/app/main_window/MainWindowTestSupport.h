@@ -81,6 +81,17 @@ public:
         supportMessage = message;
     }
 
+    // Link intake takes the clipboard when it holds text.
+    bool handlePasteboardContent(const QMimeData* content) override
+    {
+        const QString text = content ? content->text() : QString();
+        events.append(QStringLiteral("clipboard ") + text);
+        return !text.isEmpty();
+    }
+    void openURLsSheet() override { events.append(QStringLiteral("open URLs sheet")); }
+    void openHistory() override { events.append(QStringLiteral("history")); }
+    void openUserGuidedExtraction() override { events.append(QStringLiteral("user-guided extraction")); }
+
     QStringList events;
     QList<Delayed> delayed;
     double dockProgress = 0;
