@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class HVUpdateProvider;
+
 // Base of the application delegate: the main window, what every launch does and the default
 // answer to a quit request.
 class PTAppDelegate : public QObject {
@@ -25,4 +27,8 @@ public:
     // Shows user-requested update results and starts the automatic update check when it is on.
     virtual void applicationDidFinishLaunching();
     virtual TerminateReply applicationShouldTerminate();
+
+    // The message centre's answer to whether this build is several updates behind follows the
+    // provider's checks from now on (the shared provider's from construction).
+    void followUpdateProviderInMessageCenter(HVUpdateProvider& provider);
 };

@@ -20,6 +20,8 @@ struct HVUpdateCheckResult {
     QUrl downloadURL;                // the page or file offering the update
     QString releaseNotes;
     QString errorDescription;        // set with Failed
+    // The feed marks this build as fallen several updates behind.
+    bool isCurrentBuildOutdated = false;
 
     bool isUpdateAvailable() const { return status == Status::UpdateAvailable; }
 };

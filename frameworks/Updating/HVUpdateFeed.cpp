@@ -26,6 +26,11 @@ std::optional<HVUpdateFeed> HVUpdateFeed::parse(const QByteArray& json)
         return std::nullopt;
 
     feed.notes = object.value(QStringLiteral("notes")).toString();
+    // A mark that does not parse marks nothing.
+    const QString outdatedText = object.value(QStringLiteral("outdatedBelow")).toString().trimmed();
+    const QVersionNumber outdatedBelow = QVersionNumber::fromString(outdatedText, &suffixIndex);
+    if (!outdatedBelow.isNull() && suffixIndex == outdatedText.size())
+        feed.outdatedBelow = outdatedBelow;
     return feed;
 }
 
@@ -33,6 +38,7 @@ HVUpdateCheckResult HVUpdateFeed::resultFor(const QVersionNumber& currentVersion
 {
     HVUpdateCheckResult result;
     result.currentVersion = currentVersion;
+    result.isCurrentBuildOutdated = !outdatedBelow.isNull() && QVersionNumber::compare(currentVersion, outdatedBelow) < 0;
     if (QVersionNumber::compare(version, currentVersion) <= 0)
         return result;
     result.status = HVUpdateCheckResult::Status::UpdateAvailable;

@@ -5,11 +5,13 @@
 #include <QByteArray>
 #include <optional>
 
-// The update feed: a small JSON object {"version": "1.2.3", "url": "https://…", "notes": "…"}.
+// The update feed: a small JSON object {"version": "1.2.3", "url": "https://…", "notes": "…"},
+// optionally with "outdatedBelow": "1.1": builds older than that are several updates behind.
 struct HVUpdateFeed {
     QVersionNumber version;
     QUrl url;
     QString notes;
+    QVersionNumber outdatedBelow;
 
     // Feeds larger than this are refused unread.
     static constexpr qint64 maximumSize = 64 * 1024;

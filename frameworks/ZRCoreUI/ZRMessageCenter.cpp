@@ -1,23 +1,16 @@
 #include "ZRCoreUI/ZRMessageCenter.h"
 
-#include "ZRCore/ZRPreference.h"
 #include "ZRCoreUI/ZRApplicationOwned.h"
-
-namespace {
-const ZRPreference<bool> severalUpdatesBehind("ZRMessageCenterIsSeveralUpdatesBehind", false);
-} // namespace
 
 ZRMessageCenter& ZRMessageCenter::shared()
 {
     return ZRApplicationOwned<ZRMessageCenter>([] { return new ZRMessageCenter; });
 }
 
-bool ZRMessageCenter::isSeveralUpdatesBehind() const { return severalUpdatesBehind.get(); }
-
 void ZRMessageCenter::setSeveralUpdatesBehind(bool behind)
 {
-    if (behind == isSeveralUpdatesBehind())
+    if (behind == m_severalUpdatesBehind)
         return;
-    severalUpdatesBehind.set(behind);
+    m_severalUpdatesBehind = behind;
     emit severalUpdatesBehindChanged(behind);
 }

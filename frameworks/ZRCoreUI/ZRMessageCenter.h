@@ -8,8 +8,9 @@ class ZRMessageCenter : public QObject {
 public:
     static ZRMessageCenter& shared();
 
-    // Kept in the settings; false until something says otherwise.
-    bool isSeveralUpdatesBehind() const;
+    // The latest answer of the update provider in this run; false until one says otherwise,
+    // so without an update feed it stays false.
+    bool isSeveralUpdatesBehind() const { return m_severalUpdatesBehind; }
     void setSeveralUpdatesBehind(bool behind);
 
 signals:
@@ -17,4 +18,6 @@ signals:
 
 private:
     ZRMessageCenter() = default;
+
+    bool m_severalUpdatesBehind = false;
 };

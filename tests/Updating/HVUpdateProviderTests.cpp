@@ -79,6 +79,32 @@ TEST_F(HVUpdateProviderTest, ComparesTheFeedWithTheRunningVersion)
     }
 }
 
+TEST_F(HVUpdateProviderTest, TheFeedMarksOlderBuildsOutdated)
+{
+    const struct {
+        const char* mark; // none: the feed has no mark
+        bool outdated;
+    } cases[] = {
+        { "2.6", true },
+        { "2.5.1", true },
+        { "2.5", false }, // the running build meets it
+        { "1.0", false },
+        { "two", false }, // a mark that does not parse marks nothing
+        { nullptr, false },
+    };
+    for (const auto& entry : cases) {
+        QByteArray feed = R"({"version": "3.0", "url": "https://example.com/trovik.tar.gz")";
+        if (entry.mark)
+            feed += QByteArray(R"(, "outdatedBelow": ")") + entry.mark + '"';
+        serveFeed(feed + '}');
+        const HVUpdateCheckResult result = check();
+        EXPECT_EQ(result.status, HVUpdateCheckResult::Status::UpdateAvailable) << (entry.mark ? entry.mark : "no mark");
+        EXPECT_EQ(result.isCurrentBuildOutdated, entry.outdated) << (entry.mark ? entry.mark : "no mark");
+    }
+    HVUpdateProvider::feedURLPreference.set(QString());
+    EXPECT_FALSE(check().isCurrentBuildOutdated) << "no feed";
+}
+
 TEST_F(HVUpdateProviderTest, ABadFeedIsAFailureNotAnUpdate)
 {
     const struct {

@@ -47,7 +47,7 @@ TEST(EnclosingView, FindsTheNearestHolderOfTheType)
     EXPECT_EQ(enclosingView<QFrame>(outer), nullptr);
 }
 
-TEST(MessageCenter, RemembersBeingSeveralUpdatesBehind)
+TEST(MessageCenter, HoldsTheLatestAnswerForThisRunOnly)
 {
     ZRMessageCenter& center = ZRMessageCenter::shared();
     QSignalSpy changes(&center, &ZRMessageCenter::severalUpdatesBehindChanged);
@@ -56,5 +56,7 @@ TEST(MessageCenter, RemembersBeingSeveralUpdatesBehind)
     center.setSeveralUpdatesBehind(true);
     EXPECT_TRUE(center.isSeveralUpdatesBehind());
     EXPECT_EQ(changes.size(), 1);
-    EXPECT_TRUE(ZRPreferences::shared().boolean(QStringLiteral("ZRMessageCenterIsSeveralUpdatesBehind"), false));
+    // A stale answer must not gate a later run, whose feed may say otherwise or be gone.
+    EXPECT_TRUE(ZRPreferences::shared().storedValues().isEmpty() || !ZRPreferences::shared().contains(QStringLiteral("ZRMessageCenterIsSeveralUpdatesBehind")));
+    center.setSeveralUpdatesBehind(false);
 }

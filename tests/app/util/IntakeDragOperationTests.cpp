@@ -2,6 +2,8 @@
 #include "ScriptedAlertPresenter.h"
 #include "TestEnvironment.h"
 
+#include "LoopbackHttpServer.h"
+#include "PlomtideUI/PTAppDelegate.h"
 #include "PlomtideUI/PTPreferences.h"
 #include "Updating/HVUpdateProvider.h"
 #include "ZRCore/ZRLog.h"
@@ -212,4 +214,49 @@ TEST_F(IntakeDragOperation, PastedLinksAreLoggedWithoutTheirPassword)
     EXPECT_EQ(engine.processedLinks().last(), QList<QUrl> { withPassword });
     EXPECT_TRUE(log.contains(QStringLiteral("www.example.com/v")));
     EXPECT_FALSE(log.contains(QStringLiteral("s3cret")));
+}
+
+TEST_F(IntakeDragOperation, TheOutdatedBuildGateFollowsTheUpdateFeed)
+{
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.listen());
+    HVUpdateProvider& updates = HVUpdateProvider::shared();
+    updates.setCurrentVersion(QVersionNumber(1, 0));
+    PTAppDelegate delegate;
+    struct Case {
+        const char* label;
+        std::optional<QByteArray> feed; // none: no feed configured
+        bool gated;
+    };
+    const Case cases[] = {
+        { "a feed that marks this build outdated", R"({"version": "3.0", "url": "https://www.example.com/get", "outdatedBelow": "2.0"})", true },
+        { "a feed with a newer build only", R"({"version": "3.0", "url": "https://www.example.com/get"})", false },
+        { "a feed whose mark this build meets", R"({"version": "3.0", "url": "https://www.example.com/get", "outdatedBelow": "1.0"})", false },
+        { "no feed", std::nullopt, false },
+    };
+    for (const Case& c : cases) {
+        if (c.feed) {
+            server.serveBytes(QStringLiteral("/feed.json"), *c.feed, "application/json");
+            HVUpdateProvider::feedURLPreference.set(server.url(QStringLiteral("/feed.json")).toString());
+        } else {
+            HVUpdateProvider::feedURLPreference.set(QString());
+        }
+        QSignalSpy checked(&updates, &HVUpdateProvider::updateCheckFinished);
+        updates.checkForUpdates(false);
+        ASSERT_TRUE(checked.wait(5000)) << c.label;
+
+        const qsizetype alertsBefore = alerts.asked().size();
+        engine.processCalls.clear();
+        if (c.gated)
+            alerts.answer(ZRAlertSecondButtonReturn);
+        const bool took = processor.processURLs({ link("https://www.example.com/v") });
+        EXPECT_EQ(!took, c.gated) << c.label;
+        ASSERT_EQ(alerts.asked().size() - alertsBefore, c.gated ? 1 : 0) << c.label;
+        if (c.gated) {
+            EXPECT_EQ(alerts.lastAlert().messageText, QStringLiteral("You are several updates behind - please, update Trovik first."));
+        }
+        EXPECT_EQ(engine.processedLinks().size(), c.gated ? 0 : 1) << c.label;
+    }
+    HVUpdateProvider::feedURLPreference.set(QString());
+    updates.setCurrentVersion({});
 }
