@@ -7,7 +7,7 @@
 
 // Opens help pages, plain files of a help book folder, with the desktop's handler.
 // The application's own book is the "help" folder of its resources; other books are
-// registered by identifier. Links of the form "help:import.html#anchor" (with an optional
+// registered by identifier. Links of the form "help:<page>.html#<anchor>" (with an optional
 // "?book=identifier") name a page too.
 class HelpBookManager {
 public:
