@@ -29,4 +29,16 @@ public:
     virtual bool supportsDynamicSize() const { return false; }
     // True for a pane whose whole content is one hosted view.
     virtual bool hostsDeclarativeContent() const { return false; }
+
+    // A pane whose controls are still to come says in one line what it will hold; the line is
+    // shown while the pane has no layout of its own.
+    virtual QString standInSummary() const { return QString(); }
+    // The line on show, if any.
+    QString shownStandInText() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    class QLabel* m_standInLabel = nullptr;
 };

@@ -9,4 +9,5 @@ class PTPrivacyPolicyPreferencesViewController : public ZRPreferencePaneViewCont
 public:
     using ZRPreferencePaneViewController::ZRPreferencePaneViewController;
     QString paneName() const override { return Localized("Privacy"); }
+    QString standInSummary() const override { return Localized("This pane will hold the privacy policies and the choice to send anonymous statistics."); }
 };

@@ -9,4 +9,5 @@ class PostprocessingSettingsPane : public ZRPreferencePaneViewController {
 public:
     using ZRPreferencePaneViewController::ZRPreferencePaneViewController;
     QString paneName() const override { return Localized("Postprocessing"); }
+    QString standInSummary() const override { return Localized("This pane will hold what happens to finished downloads: conversion to MP4 or audio, the conversion program and its preset, or your own script."); }
 };

@@ -9,4 +9,5 @@ class ZRAdvancedPreferencesViewController : public ZRPreferencePaneViewControlle
 public:
     using ZRPreferencePaneViewController::ZRPreferencePaneViewController;
     QString paneName() const override { return Localized("Advanced"); }
+    QString standInSummary() const override { return Localized("This pane will hold connections per download, concurrent downloads, the speed limit and other advanced options."); }
 };

@@ -9,4 +9,5 @@ class ZRAppearancePreferencesViewController : public ZRPreferencePaneViewControl
 public:
     using ZRPreferencePaneViewController::ZRPreferencePaneViewController;
     QString paneName() const override { return Localized("Appearance"); }
+    QString standInSummary() const override { return Localized("This pane will hold the queue's sort order, the grid and thumbnails, and the tray icon."); }
 };

@@ -9,4 +9,5 @@ class ZRBrowserExtensionsController : public ZRPreferencePaneViewController {
 public:
     using ZRPreferencePaneViewController::ZRPreferencePaneViewController;
     QString paneName() const override { return Localized("Browser Extensions"); }
+    QString standInSummary() const override { return Localized("This pane will hold the browser extensions for the browsers on this computer."); }
 };

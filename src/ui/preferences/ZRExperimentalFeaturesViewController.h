@@ -9,4 +9,5 @@ class ZRExperimentalFeaturesViewController : public ZRPreferencePaneViewControll
 public:
     using ZRPreferencePaneViewController::ZRPreferencePaneViewController;
     QString paneName() const override { return Localized("Experimental"); }
+    QString standInSummary() const override { return Localized("This pane will hold features that are still being tried out."); }
 };

@@ -9,4 +9,5 @@ class ZRGeneralPreferencesViewController : public ZRPreferencePaneViewController
 public:
     using ZRPreferencePaneViewController::ZRPreferencePaneViewController;
     QString paneName() const override { return Localized("General"); }
+    QString standInSummary() const override { return Localized("This pane will hold the preferred quality, sounds, sleep when done and resetting warnings."); }
 };

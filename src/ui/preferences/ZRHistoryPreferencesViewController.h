@@ -9,4 +9,5 @@ class ZRHistoryPreferencesViewController : public ZRPreferencePaneViewController
 public:
     using ZRPreferencePaneViewController::ZRPreferencePaneViewController;
     QString paneName() const override { return Localized("History"); }
+    QString standInSummary() const override { return Localized("This pane will hold how long the history of downloads is kept."); }
 };

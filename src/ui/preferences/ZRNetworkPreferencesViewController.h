@@ -9,4 +9,5 @@ class ZRNetworkPreferencesViewController : public ZRPreferencePaneViewController
 public:
     using ZRPreferencePaneViewController::ZRPreferencePaneViewController;
     QString paneName() const override { return Localized("Proxy Server"); }
+    QString standInSummary() const override { return Localized("This pane will hold the proxy server that every connection of Trovik goes through."); }
 };

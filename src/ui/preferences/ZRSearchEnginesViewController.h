@@ -9,4 +9,5 @@ class ZRSearchEnginesViewController : public ZRPreferencePaneViewController {
 public:
     using ZRPreferencePaneViewController::ZRPreferencePaneViewController;
     QString paneName() const override { return Localized("Search Engines"); }
+    QString standInSummary() const override { return Localized("This pane will hold the search engines that link search uses."); }
 };

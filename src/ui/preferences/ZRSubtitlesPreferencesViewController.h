@@ -9,4 +9,5 @@ class ZRSubtitlesPreferencesViewController : public ZRPreferencePaneViewControll
 public:
     using ZRPreferencePaneViewController::ZRPreferencePaneViewController;
     QString paneName() const override { return Localized("Subtitles and Audio"); }
+    QString standInSummary() const override { return Localized("This pane will hold which subtitles and audio tracks are downloaded."); }
 };

@@ -9,4 +9,5 @@ class ZRSupportedSitesViewController : public ZRPreferencePaneViewController {
 public:
     using ZRPreferencePaneViewController::ZRPreferencePaneViewController;
     QString paneName() const override { return Localized("Supported Sites"); }
+    QString standInSummary() const override { return Localized("This pane will hold the list of supported sites and their per-site options."); }
 };

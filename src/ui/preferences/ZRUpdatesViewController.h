@@ -9,4 +9,5 @@ class ZRUpdatesViewController : public ZRPreferencePaneViewController {
 public:
     using ZRPreferencePaneViewController::ZRPreferencePaneViewController;
     QString paneName() const override { return Localized("Updates"); }
+    QString standInSummary() const override { return Localized("This pane will hold how and how often Trovik checks for updates."); }
 };

@@ -11,7 +11,9 @@
 #include "ui/main_window/ZRMainWindowQueueServices.h"
 #include "ui/main_window/table_view/ZRDownloadRowServices.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QLayout>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -263,4 +265,24 @@ TEST_F(DelegateLaunch, SettingsWindowHasItsThreeSectionsOnceByVersion)
     delegate.setupPreferences();
     EXPECT_EQ(ZRPreferencePanesWindowController::shared(), before);
     EXPECT_EQ(PTPrivacyPoliciesProvider::privacyPolicies().size(), 1);
+}
+
+TEST_F(DelegateLaunch, EverySettingsPaneShowsWhatItHoldsOrWillHold)
+{
+    ZRPreferencePanesWindowController::destroySharedController();
+    ZRAppDelegate delegate(emptyRoots());
+    delegate.setupPreferences();
+    ZRPreferencePanesWindowController* window = ZRPreferencePanesWindowController::shared();
+    window->showWindow();
+    for (ZRPreferencePaneViewController* pane : window->panes()) {
+        ASSERT_TRUE(window->selectPane(pane->paneIdentifier())) << pane->paneName().toStdString();
+        QCoreApplication::processEvents();
+        // A pane of its own has a layout with controls; a stand-in shows its one line.
+        const bool hasContent = pane->layout() && pane->layout()->count() > 0;
+        EXPECT_TRUE(hasContent) << pane->paneName().toStdString() << " is an empty page";
+        if (!pane->shownStandInText().isEmpty()) {
+            EXPECT_FALSE(pane->shownStandInText().contains(QLatin1Char('\n'))) << "one line";
+        }
+    }
+    window->close();
 }

@@ -12,6 +12,7 @@ class ZRCustomIntegrationsPreferencesBaseViewController : public ZRPreferencePan
 public:
     using ZRPreferencePaneViewController::ZRPreferencePaneViewController;
     QString paneName() const override { return Localized("Custom Integrations"); }
+    QString standInSummary() const override { return Localized("This pane will hold your custom integrations and the community registry."); }
     QString paneIdentifier() const override { return QStringLiteral("com.maroveld.preferences.custom.integration"); }
     // Imports a ".tkci" file opened with the application.
     virtual void importIntegration(const QUrl& fileURL) { ZRLog(QStringLiteral("Importing integration from ") + fileURL.toString()); }
