@@ -9,7 +9,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -97,4 +100,56 @@ TEST_F(AlertSoundPlayerTest, ASoundServerThatNeverAnswersNeverHoldsUpTheCaller)
     // The first sounds wait for the server; the rest are skipped, each with its line.
     EXPECT_EQ(skippedSounds(log), 6);
     EXPECT_TRUE(log.contains(QStringLiteral("the sound output is not answering")));
+}
+
+TEST_F(AlertSoundPlayerTest, WithASoundServerTheSoundIsPlayedThroughIt)
+{
+    const QString pulseaudio = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
+    if (pulseaudio.isEmpty())
+        GTEST_SKIP() << "no sound server installed";
+    // A private server whose only sink plays into nothing.
+    const QString folder = TestEnvironment::current().root() + QStringLiteral("/sound-server");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString socket = folder + QStringLiteral("/native");
+    const QString serverLog = folder + QStringLiteral("/server.log");
+    QFile script(folder + QStringLiteral("/default.pa"));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("load-module module-null-sink sink_name=silence\n"
+                 "load-module module-native-protocol-unix auth-anonymous=1 socket=" + socket.toUtf8() + "\n"
+                 "set-default-sink silence\n");
+    script.close();
+
+    QProcess server;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), folder);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder);
+    server.setProcessEnvironment(environment);
+    server.start(pulseaudio, { QStringLiteral("-n"), QStringLiteral("-F"), script.fileName(), QStringLiteral("--daemonize=no"),
+                                 QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--disallow-exit"), QStringLiteral("-v"),
+                                 QStringLiteral("--log-target=file:") + serverLog });
+    ASSERT_TRUE(server.waitForStarted(5000));
+    const QDeadlineTimer ready(10000);
+    while (!QFileInfo::exists(socket) && !ready.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(QFileInfo::exists(socket)) << "the sound server did not come up";
+    qputenv("PULSE_SERVER", ("unix:" + socket).toUtf8());
+
+    const auto serverSaw = [&serverLog](const char* line) {
+        QFile log(serverLog);
+        return log.open(QIODevice::ReadOnly) && log.readAll().contains(line);
+    };
+    ZRLogCapture log;
+    for (int sound = 0; sound < 3; ++sound)
+        AlertSoundPlayer::shared().play(m_sound);
+    const QDeadlineTimer played(10000);
+    while (!serverSaw("Created input") && !played.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(serverSaw("Created input")) << "no stream reached the sound server";
+    EXPECT_EQ(skippedSounds(log), 0) << log.lines().join(QLatin1Char('\n')).toStdString();
+
+    AlertSoundPlayer::setShared(nullptr);
+    server.terminate();
+    EXPECT_TRUE(server.waitForFinished(5000));
 }
