@@ -99,11 +99,15 @@ int main(int argc, char** argv)
         BenchReport::line(QStringLiteral("streams status=FAILED reason=no-ffmpeg"));
         return 1;
     }
+    // "hls" or "dash" as the first argument runs only that kind.
+    const QString only = application.arguments().value(1);
     QTemporaryDir media;
     QTemporaryDir downloads;
     LoopbackHttpServer server;
-    if (!server.listenOnOwnThread() || !makeStream(tools->ffmpeg, server, media.filePath("hls"), "hls", false)
-        || !makeStream(tools->ffmpeg, server, media.filePath("dash"), "dash", true)) {
+    const bool hls = only.isEmpty() || only == QLatin1String("hls");
+    const bool dash = only.isEmpty() || only == QLatin1String("dash");
+    if (!server.listenOnOwnThread() || (hls && !makeStream(tools->ffmpeg, server, media.filePath("hls"), "hls", false))
+        || (dash && !makeStream(tools->ffmpeg, server, media.filePath("dash"), "dash", true))) {
         BenchReport::line(QStringLiteral("streams status=FAILED reason=fixtures"));
         return 1;
     }
@@ -112,13 +116,15 @@ int main(int argc, char** argv)
     ZREnginePreferences::maximumNumberOfConnectionsPerDownload.set(4);
 
     bool allOk = true;
-    for (const bool dash : { false, true }) {
-        const QUrl url = server.url(dash ? QStringLiteral("/dash/m.mpd") : QStringLiteral("/hls/index.m3u8"));
+    for (const bool isDASH : { false, true }) {
+        if ((isDASH && !dash) || (!isDASH && !hls))
+            continue;
+        const QUrl url = server.url(isDASH ? QStringLiteral("/dash/m.mpd") : QStringLiteral("/hls/index.m3u8"));
         QList<double> ours, theirs;
         for (int round = 0; round < 3; ++round) {
             bool ok = false;
             std::unique_ptr<ZRDownloader> downloader;
-            if (dash)
+            if (isDASH)
                 downloader = std::make_unique<ZRDASHDownloader>(url, ZRDownloadQualities::empty());
             else
                 downloader = std::make_unique<ZRHLSDownloader>(url, ZRDownloadQualities::empty());
@@ -129,7 +135,7 @@ int main(int argc, char** argv)
         }
         const double ratio = median(theirs) > 0 ? median(ours) / median(theirs) : 0;
         BenchReport::line(QStringLiteral("streams kind=%1 segments=%2 ours_s=%3 ffmpeg_s=%4 ratio=%5 goal_ratio=0.80 status=%6")
-                              .arg(dash ? QStringLiteral("dash") : QStringLiteral("hls"))
+                              .arg(isDASH ? QStringLiteral("dash") : QStringLiteral("hls"))
                               .arg(segments)
                               .arg(median(ours), 0, 'f', 2)
                               .arg(median(theirs), 0, 'f', 2)
