@@ -4,10 +4,8 @@
 #include "TrovikCore/downloader/ZRDownloaderRegistry.h"
 #include "TrovikCore/media/ZRQualitySelector.h"
 #include "TrovikCore/postprocessing/ZRFFmpegLocator.h"
-#include "TrovikCore/postprocessing/ZRFFmpegRunner.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
 #include "TrovikCore/transfer/ZRNetworkAccess.h"
-#include "TrovikCore/transfer/ZRProgressText.h"
 #include "TrovikCore/transfer/ZRResourceFetch.h"
 #include "ZRCore/ZRLocalization.h"
 
@@ -119,21 +117,6 @@ bool ZRDASHDownloader::isDASHContentType(const QString& contentType)
     return contentType.trimmed().compare(QLatin1String("application/dash+xml"), Qt::CaseInsensitive) == 0;
 }
 
-QStringList ZRDASHDownloader::ffmpegArguments(const QUrl& manifestURL, const QString& outputPath, const std::optional<QUrl>& referer)
-{
-    QStringList arguments { QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-        QStringLiteral("-nostats"), QStringLiteral("-progress"), QStringLiteral("pipe:1"),
-        // A manifest must not make ffmpeg read local files or other protocols.
-        QStringLiteral("-protocol_whitelist"), QStringLiteral("http,https,tcp,tls") };
-    if (referer && referer->isValid())
-        arguments << QStringLiteral("-headers") << QStringLiteral("Referer: %1\r\n").arg(referer->toString(QUrl::FullyEncoded));
-    arguments << QStringLiteral("-i") << manifestURL.adjusted(QUrl::RemoveFragment).toString(QUrl::FullyEncoded)
-              << QStringLiteral("-map") << QStringLiteral("0:v:0?") << QStringLiteral("-map") << QStringLiteral("0:a:0?")
-              << QStringLiteral("-c") << QStringLiteral("copy") << QStringLiteral("-f") << QStringLiteral("mp4") << QStringLiteral("-y")
-              << QStringLiteral("file:") + QFileInfo(outputPath).absoluteFilePath();
-    return arguments;
-}
-
 QList<Representation> ZRDASHDownloader::chooseRepresentations(const ZRDASHManifest::Period& period, const QString& selectedID)
 {
     QList<Representation> pictures;
@@ -170,7 +153,9 @@ ZRDASHDownloader::~ZRDASHDownloader() { suspendTransfer(); }
 
 QString ZRDASHDownloader::fileNamePathExtension() const
 {
-    return m_isLive ? QStringLiteral("mp4") : ZRStreamDownloader::fileNamePathExtension();
+    // DASH segments are MP4 fragments even when nothing joins them.
+    const QString extension = ZRStreamDownloader::fileNamePathExtension();
+    return extension == QLatin1String("ts") ? QStringLiteral("mp4") : extension;
 }
 
 void ZRDASHDownloader::prepareDownload(const std::optional<ZRVideoQuality>& previousSelection)
@@ -271,15 +256,6 @@ void ZRDASHDownloader::offerQualities(const ZRDASHManifest& manifest, const QUrl
     setMetadata(named);
 }
 
-void ZRDASHDownloader::beginTransfer()
-{
-    if (!m_isLive) {
-        ZRStreamDownloader::beginTransfer();
-        return;
-    }
-    runFFmpeg();
-}
-
 void ZRDASHDownloader::planTracks(const PlanCompletion& completion)
 {
     // The manifest is read again: a saved download has only its choice, and the check for
@@ -290,6 +266,10 @@ void ZRDASHDownloader::planTracks(const PlanCompletion& completion)
             return;
         }
         const QString selected = representationOf(*selectedQuality());
+        if (manifest->isLive) {
+            completion(livePlan(*manifest, selected), std::nullopt);
+            return;
+        }
         auto representations = std::make_shared<QList<Representation>>();
         auto parts = std::make_shared<QList<int>>();
         for (qsizetype period = 0; period < manifest->periods.size(); ++period) {
@@ -326,6 +306,52 @@ void ZRDASHDownloader::planTracks(const PlanCompletion& completion)
             }
             completion(plan, std::nullopt);
         });
+    });
+}
+
+ZRStreamDownloader::Plan ZRDASHDownloader::livePlan(const ZRDASHManifest& manifest, const QString& selected)
+{
+    Plan plan;
+    const QList<Representation> chosen = manifest.periods.isEmpty() ? QList<Representation> {}
+                                                                     : chooseRepresentations(manifest.periods.last(), selected);
+    for (qsizetype index = 0; index < chosen.size(); ++index) {
+        const Representation& representation = chosen.at(index);
+        ZRStreamDownload::Track track;
+        track.kind = representation.type == ContentType::Video ? ZRStreamDownload::TrackKind::Video
+            : representation.type == ContentType::Audio       ? ZRStreamDownload::TrackKind::Audio
+                                                               : ZRStreamDownload::TrackKind::Muxed;
+        track.playlistURL = selectedQuality()->url;
+        QPointer<ZRDASHDownloader> self(this);
+        track.playlistSource = [self, index](const QObject*, const ZRHLSSegmentDownloader::Options::PlaylistCompletion& completion) {
+            if (self)
+                self->readLiveTrack(index, completion);
+        };
+        plan.tracks.append(track);
+        plan.expected.video = plan.expected.video || isPicture(representation);
+        plan.expected.audio = plan.expected.audio || representation.type == ContentType::Audio;
+    }
+    return plan;
+}
+
+void ZRDASHDownloader::readLiveTrack(qsizetype trackIndex, const ZRHLSSegmentDownloader::Options::PlaylistCompletion& completion)
+{
+    readManifest([this, trackIndex, completion](const std::optional<ZRDASHManifest>& manifest, const std::optional<ZRError>& error) {
+        if (!manifest) {
+            completion(std::nullopt, error ? error->message : QString());
+            return;
+        }
+        const QList<Representation> chosen = manifest->periods.isEmpty() || !selectedQuality() ? QList<Representation> {}
+            : chooseRepresentations(manifest->periods.last(), representationOf(*selectedQuality()));
+        ZRHLSPlaylist playlist;
+        playlist.hasEndList = !manifest->isLive;
+        if (trackIndex < chosen.size())
+            playlist.segments = chosen.at(trackIndex).segments;
+        double longest = 0;
+        for (const ZRHLSPlaylist::Segment& segment : std::as_const(playlist.segments))
+            longest = std::max(longest, segment.duration);
+        // Read again as the manifest asks, else after a segment's length.
+        playlist.targetDuration = manifest->minimumUpdatePeriod.value_or(longest > 0 ? longest : 2.0);
+        completion(playlist, {});
     });
 }
 
@@ -367,60 +393,6 @@ void ZRDASHDownloader::readIndexes(std::shared_ptr<QList<Representation>> repres
             representation.indexRange.reset();
             readIndexes(representations, from + 1, done);
         });
-}
-
-void ZRDASHDownloader::runFFmpeg()
-{
-    const std::optional<ZRFFmpegLocator::Tools> tools = ZRFFmpegLocator::locate();
-    if (!tools) {
-        finish(ZRError { ZRError::ErrorType::Unknown, ZRFFmpegLocator::notFoundMessage() });
-        return;
-    }
-    if (const std::optional<ZRError> error = chooseTarget()) {
-        finish(error);
-        return;
-    }
-    m_runner = new ZRFFmpegRunner(this);
-    connect(m_runner, &ZRFFmpegRunner::progress, this, [this](double seconds) {
-        const qint64 bytes = QFileInfo(partialFilePath()).size();
-        setProgress({ -1, Localized("Recording – %1").arg(ZRProgressText::byteCountText(bytes)) + QStringLiteral(" – ")
-                              + ZRProgressText::durationText(qint64(seconds)) }, { bytes, -1 });
-    });
-    connect(m_runner, &ZRFFmpegRunner::finished, this,
-        [this](const ZRFFmpegRunner::Result& result) { ffmpegFinished(result.succeeded, result.errorText); });
-    m_runner->start(tools->ffmpeg, ffmpegArguments(url(), partialFilePath(), refererURL()));
-}
-
-void ZRDASHDownloader::ffmpegFinished(bool succeeded, const QString& errorText)
-{
-    if (m_runner)
-        m_runner->deleteLater();
-    m_runner = nullptr;
-    if (state() != State::Downloading)
-        return;
-    if (!succeeded) {
-        if (!ZREnginePreferences::keepsFilesOfFailedDownloads.get())
-            removePartialFile();
-        finish(ZRError { ZRError::ErrorType::RetryableFailure, Localized("The stream could not be downloaded: %1").arg(errorText) });
-        return;
-    }
-    if (!QFile::rename(partialFilePath(), fileURL().toLocalFile())) {
-        finish(ZRError { ZRError::ErrorType::DestinationUnavailable, Localized("The file could not be moved to %1.").arg(fileURL().toLocalFile()) });
-        return;
-    }
-    transferCompleted();
-}
-
-void ZRDASHDownloader::suspendTransfer()
-{
-    ZRStreamDownloader::suspendTransfer();
-    if (!m_runner)
-        return;
-    // Deleting the runner ends ffmpeg and waits for it, so nothing writes to the file afterwards.
-    ZRFFmpegRunner* runner = std::exchange(m_runner, nullptr);
-    runner->disconnect(this);
-    delete runner;
-    removePartialFile();
 }
 
 void ZRDASHDownloader::writeJson(QJsonObject& object) const

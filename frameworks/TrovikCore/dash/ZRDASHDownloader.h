@@ -5,15 +5,14 @@
 
 #include <QPointer>
 
-class ZRFFmpegRunner;
 struct ZRResourceFetchResult;
 
 // Downloads a DASH stream as HLS streams are: the manifest is read (a protected one ends the
 // download before anything is fetched), the best video and the best audio representation
 // (or the one that carries both) become the tracks, their segments of every period are
 // fetched in parallel and joined with explicit maps. Its subtitle representations that are
-// one file each become subtitle tracks. A live manifest is still recorded by ffmpeg, which
-// cannot continue a partial file: pausing or stopping it drops what was recorded.
+// one file each become subtitle tracks. A live manifest is recorded as a live HLS stream is:
+// read again as it asks, until stopped or the stop date, keeping what was recorded.
 class ZRDASHDownloader : public ZRStreamDownloader {
     Q_OBJECT
 public:
@@ -22,8 +21,6 @@ public:
     static void registerKind();
     static bool isDASHURL(const QUrl& url);
     static bool isDASHContentType(const QString& contentType);
-    // ffmpeg's arguments for a live manifest; it and everything it names are read over HTTP(S) only.
-    static QStringList ffmpegArguments(const QUrl& manifestURL, const QString& outputPath, const std::optional<QUrl>& referer);
     // The representations a download of `selectedID` fetches in `period`: the main one first,
     // then the audio beside it, if any.
     static QList<ZRDASHManifest::Representation> chooseRepresentations(const ZRDASHManifest::Period& period, const QString& selectedID);
@@ -37,8 +34,6 @@ public:
 
 protected:
     void prepareDownload(const std::optional<ZRVideoQuality>& previousSelection) override;
-    void beginTransfer() override;
-    void suspendTransfer() override;
     void planTracks(const PlanCompletion& completion) override;
     bool isLiveRecording() const override { return m_isLive; }
     void writeJson(QJsonObject& object) const override;
@@ -52,10 +47,10 @@ private:
     // Reads the sidx of every SegmentBase representation that still needs it, then calls `done`.
     void readIndexes(std::shared_ptr<QList<ZRDASHManifest::Representation>> representations, qsizetype from,
         std::function<void(const std::optional<ZRError>&)> done);
-    void runFFmpeg();
-    void ffmpegFinished(bool succeeded, const QString& errorText);
+    // The current segments of one live track, read from the manifest at every reload.
+    Plan livePlan(const ZRDASHManifest& manifest, const QString& selected);
+    void readLiveTrack(qsizetype trackIndex, const ZRHLSSegmentDownloader::Options::PlaylistCompletion& completion);
 
-    QPointer<ZRFFmpegRunner> m_runner;
     bool m_manifestRead = false;
     bool m_isLive = false;
     std::optional<double> m_duration;

@@ -158,9 +158,17 @@ ZRDASHManifest::ContentType typeOf(const QString& contentType, const QString& mi
     return Type::Other;
 }
 
+// What a live template without a timeline needs to know which segments exist now.
+struct LiveClock {
+    std::optional<QDateTime> availabilityStart;
+    double periodStart = 0;
+    double timeShiftBuffer = 60;
+    QDateTime now;
+};
+
 class Reader {
 public:
-    explicit Reader(ZRDASHManifest& manifest) : m_manifest(manifest) {}
+    Reader(ZRDASHManifest& manifest, const LiveClock& clock) : m_manifest(manifest), m_clock(clock) {}
 
     void representation(const Element& set, const Element& element, const QUrl& outerBase, const Levels& outer,
         ZRDASHManifest::Period& period, double periodDuration)
@@ -213,15 +221,16 @@ private:
         return map;
     }
 
-    void append(ZRDASHManifest::Representation& representation, const QUrl& uri, double duration,
-        const std::optional<ByteRange>& range = std::nullopt, const std::optional<ZRHLSPlaylist::Map>& map = std::nullopt)
+    static void append(ZRDASHManifest::Representation& representation, const QUrl& uri, double duration,
+        const std::optional<ByteRange>& range = std::nullopt, const std::optional<ZRHLSPlaylist::Map>& map = std::nullopt,
+        std::optional<qint64> sequence = std::nullopt)
     {
         Segment segment;
         segment.uri = uri;
         segment.duration = duration;
         segment.byteRange = range;
         segment.map = map;
-        segment.sequenceNumber = representation.segments.size();
+        segment.sequenceNumber = sequence.value_or(representation.segments.size());
         representation.segments.append(segment);
     }
 
@@ -258,13 +267,21 @@ private:
                 if (!counted(repeat) || !counted(representation.segments.size() + repeat + 1))
                     return;
                 for (qint64 index = 0; index <= repeat; ++index) {
-                    append(representation, link(segmentNumber++, time), double(duration) / double(timescale), std::nullopt, map);
+                    append(representation, link(segmentNumber++, time), double(duration) / double(timescale), std::nullopt, map, time);
+                    if (time > std::numeric_limits<qint64>::max() - duration) {
+                        m_manifest.hasTooManySegments = true;
+                        return;
+                    }
                     time += duration;
                 }
             }
             return;
         }
         const qint64 duration = number(info.value("duration"), 0);
+        if (duration > 0 && m_manifest.isLive) {
+            liveSegments(representation, duration, timescale, startNumber, link, map);
+            return;
+        }
         if (duration <= 0 || periodDuration <= 0)
             return;
         const double exact = periodDuration * double(timescale) / double(duration);
@@ -273,8 +290,27 @@ private:
         const qint64 count = qint64(std::ceil(exact - 1e-6));
         for (qint64 index = 0; index < count; ++index) {
             const double seconds = index + 1 < count ? double(duration) / double(timescale) : periodDuration - double(index * duration) / double(timescale);
-            append(representation, link(startNumber + index, index * duration), seconds, std::nullopt, map);
+            append(representation, link(startNumber + index, index * duration), seconds, std::nullopt, map, startNumber + index);
         }
+    }
+
+    // The segments complete by now that the time-shift buffer still holds.
+    template<typename Link>
+    void liveSegments(ZRDASHManifest::Representation& representation, qint64 duration, qint64 timescale, qint64 startNumber,
+        const Link& link, const std::optional<ZRHLSPlaylist::Map>& map)
+    {
+        if (!m_clock.availabilityStart)
+            return;
+        const double seconds = double(duration) / double(timescale);
+        const double elapsed = double(m_clock.availabilityStart->msecsTo(m_clock.now)) / 1000.0 - m_clock.periodStart;
+        if (elapsed < seconds || !std::isfinite(elapsed))
+            return;
+        const qint64 complete = qint64(std::floor(elapsed / seconds));
+        const qint64 kept = qMax<qint64>(1, qint64(std::ceil(m_clock.timeShiftBuffer / seconds)));
+        if (!counted(qMin(complete, kept)))
+            return;
+        for (qint64 index = qMax<qint64>(0, complete - kept); index < complete; ++index)
+            append(representation, link(startNumber + index, index * duration), seconds, std::nullopt, map, startNumber + index);
     }
 
     void listSegments(ZRDASHManifest::Representation& representation, const Inherited& info)
@@ -309,6 +345,7 @@ private:
     }
 
     ZRDASHManifest& m_manifest;
+    LiveClock m_clock;
 };
 
 } // namespace
@@ -352,7 +389,7 @@ QString ZRDASHManifest::expandTemplate(const QString& pattern, const QString& re
     return result + pattern.mid(last);
 }
 
-std::optional<ZRDASHManifest> ZRDASHManifest::parse(const QByteArray& manifest, const QUrl& manifestURL)
+std::optional<ZRDASHManifest> ZRDASHManifest::parse(const QByteArray& manifest, const QUrl& manifestURL, const QDateTime& now)
 {
     const std::optional<Element> root = readTree(manifest);
     if (!root)
@@ -361,6 +398,13 @@ std::optional<ZRDASHManifest> ZRDASHManifest::parse(const QByteArray& manifest, 
     result.duration = ZRTime::parseISO8601Duration(root->attribute("mediaPresentationDuration"));
     result.isLive = root->attribute("type") == QLatin1String("dynamic");
     result.isProtected = ZRPageManifestProtection::isProtectedDASH(manifest);
+    result.minimumUpdatePeriod = ZRTime::parseISO8601Duration(root->attribute("minimumUpdatePeriod"));
+    LiveClock clock;
+    clock.now = now;
+    if (const QDateTime start = QDateTime::fromString(root->attribute("availabilityStartTime"), Qt::ISODateWithMs); start.isValid())
+        clock.availabilityStart = start;
+    if (const std::optional<double> buffer = ZRTime::parseISO8601Duration(root->attribute("timeShiftBufferDepth")); buffer && *buffer > 0)
+        clock.timeShiftBuffer = *buffer;
     const QUrl base = resolvedBase(manifestURL, *root);
     const QList<const Element*> periods = root->all(QLatin1String("Period"));
     double nextStart = 0;
@@ -379,7 +423,8 @@ std::optional<ZRDASHManifest> ZRDASHManifest::parse(const QByteArray& manifest, 
         nextStart = period.start + period.duration.value_or(0);
         const QUrl periodBase = resolvedBase(base, element);
         const Levels periodLevels = Levels().deeper(element);
-        Reader reader(result);
+        clock.periodStart = period.start;
+        Reader reader(result, clock);
         for (const Element* set : element.all(QLatin1String("AdaptationSet"))) {
             const QUrl setBase = resolvedBase(periodBase, *set);
             const Levels setLevels = periodLevels.deeper(*set);

@@ -3,6 +3,7 @@
 #include "TrovikCore/hls/ZRHLSPlaylist.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QUrl>
@@ -30,7 +31,8 @@ struct ZRDASHManifest {
         int height = 0;
         qint64 bandwidth = 0;
         QUrl baseURL;
-        // Numbered from 0 in playing order. Empty while indexRange still has to be read.
+        // In playing order, numbered so that a reloaded live manifest numbers a segment the same
+        // (by its time in a timeline, its number in a template). Empty while indexRange still has to be read.
         QList<ZRHLSPlaylist::Segment> segments;
         std::optional<ZRHLSPlaylist::ByteRange> indexRange;     // SegmentBase
         std::optional<ZRHLSPlaylist::Map> initialization;       // SegmentBase's own
@@ -47,13 +49,16 @@ struct ZRDASHManifest {
     bool isLive = false;               // type="dynamic"
     bool hasTooManySegments = false;
     std::optional<double> duration;    // seconds, from mediaPresentationDuration
+    std::optional<double> minimumUpdatePeriod;   // how often a live manifest is to be read again
     QList<Period> periods;
 
     // The length of the whole presentation: its duration, else the periods'.
     std::optional<double> totalDuration() const;
 
-    // No value when the bytes are not an MPD document.
-    static std::optional<ZRDASHManifest> parse(const QByteArray& manifest, const QUrl& manifestURL = {});
+    // No value when the bytes are not an MPD document. A live template without a timeline names
+    // the segments available at `now` (within the time-shift buffer).
+    static std::optional<ZRDASHManifest> parse(const QByteArray& manifest, const QUrl& manifestURL = {},
+        const QDateTime& now = QDateTime::currentDateTimeUtc());
     // "$Number%05d$" and the like filled in.
     static QString expandTemplate(const QString& pattern, const QString& representationID, qint64 bandwidth, qint64 number, qint64 time);
 };

@@ -116,6 +116,8 @@ ZRHLSDownloader::~ZRHLSDownloader() { suspendTransfer(); }
 
 bool ZRHLSDownloader::isLiveRecording() const { return selectedQuality() && selectedQuality()->isLive; }
 
+bool ZRHLSDownloader::keepsLiveSegmentsAsTheyAre() const { return ZREnginePreferences::usesTSForLiveStreams.get(); }
+
 void ZRHLSDownloader::prepareDownload(const std::optional<ZRVideoQuality>& previousSelection)
 {
     ZRResourceFetch::fetch(ZRNetworkAccess::manager(), url(), refererHeader(*this), this,

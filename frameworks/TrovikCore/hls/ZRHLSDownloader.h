@@ -29,6 +29,7 @@ protected:
     void prepareDownload(const std::optional<ZRVideoQuality>& previousSelection) override;
     void planTracks(const PlanCompletion& completion) override;
     bool isLiveRecording() const override;
+    bool keepsLiveSegmentsAsTheyAre() const override;
     void writeJson(QJsonObject& object) const override;
     void readJson(const QJsonObject& object) override;
 

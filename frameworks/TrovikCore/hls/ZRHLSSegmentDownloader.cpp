@@ -214,14 +214,21 @@ void ZRHLSSegmentDownloader::stop()
 
 void ZRHLSSegmentDownloader::loadPlaylist()
 {
+    if (m_options.playlistSource) {
+        QPointer<ZRHLSSegmentDownloader> self(this);
+        m_options.playlistSource(this, [self](const std::optional<ZRHLSPlaylist>& playlist, const QString& error) {
+            if (self && self->m_running)
+                self->playlistLoaded(playlist, false, error);
+        });
+        return;
+    }
     fetch(m_playlistURL, std::nullopt, 1, [this](const std::optional<QByteArray>& data, const QString& error) {
-        playlistLoaded(data, error);
+        playlistLoaded(data ? ZRHLSPlaylist::parse(*data, m_playlistURL) : std::nullopt, data.has_value(), error);
     });
 }
 
-void ZRHLSSegmentDownloader::playlistLoaded(const std::optional<QByteArray>& data, const QString& error)
+void ZRHLSSegmentDownloader::playlistLoaded(const std::optional<ZRHLSPlaylist>& playlist, bool readable, const QString& error)
 {
-    const std::optional<ZRHLSPlaylist> playlist = data ? ZRHLSPlaylist::parse(*data, m_playlistURL) : std::nullopt;
     if (playlist && playlist->isMaster) {
         finish(Outcome::Failed, Localized("The link leads to a list of streams, not to one stream."));
         return;
@@ -234,7 +241,7 @@ void ZRHLSSegmentDownloader::playlistLoaded(const std::optional<QByteArray>& dat
             m_playlistEnded = true;
             writeReadySegments();
         } else {
-            finish(Outcome::Failed, data ? Localized("The stream's playlist could not be read.") : error);
+            finish(Outcome::Failed, readable ? Localized("The stream's playlist could not be read.") : error);
         }
         return;
     }

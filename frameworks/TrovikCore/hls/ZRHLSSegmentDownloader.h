@@ -41,6 +41,10 @@ public:
         std::optional<ResumePoint> resumeFrom;
         // The segments to fetch instead of reading a playlist; numbered by sequenceNumber.
         std::optional<QList<ZRHLSPlaylist::Segment>> segments;
+        // Reads the media playlist instead of fetching the link, at the start and at every reload
+        // (a live DASH manifest made into one); no value and an error text when it cannot.
+        using PlaylistCompletion = std::function<void(const std::optional<ZRHLSPlaylist>& playlist, const QString& error)>;
+        std::function<void(const QObject* context, const PlaylistCompletion& completion)> playlistSource;
         int stallTimeoutMs = 30000;
         qint64 segmentSizeLimit = qint64(1) << 30;
     };
@@ -83,7 +87,7 @@ private:
     using BodyCompletion = std::function<void(const std::shared_ptr<Body>& body, const QString& error)>;
 
     void loadPlaylist();
-    void playlistLoaded(const std::optional<QByteArray>& data, const QString& error);
+    void playlistLoaded(const std::optional<ZRHLSPlaylist>& playlist, bool readable, const QString& error);
     // False when the download ended over one of them.
     bool queueSegments(const QList<ZRHLSPlaylist::Segment>& segments);
     void scheduleReload(bool playlistChanged);

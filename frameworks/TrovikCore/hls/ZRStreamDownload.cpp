@@ -111,6 +111,7 @@ void ZRStreamDownload::start(const Request& request)
         ZRHLSSegmentDownloader::Options options = m_request.segmentOptions;
         options.resumeFrom = track.resumeFrom;
         options.segments = track.segments;
+        options.playlistSource = track.playlistSource;
         if (track.resumeFrom)
             m_tracks[index].resume = *track.resumeFrom;
         segments->start(track.playlistURL, track.partialPath, options);

@@ -26,7 +26,8 @@ public:
     struct Track {
         TrackKind kind = TrackKind::Muxed;
         QUrl playlistURL;                                       // an HLS media playlist, or
-        std::optional<QList<ZRHLSPlaylist::Segment>> segments;  // the segments themselves
+        std::optional<QList<ZRHLSPlaylist::Segment>> segments;  // the segments themselves, or
+        std::function<void(const QObject*, const ZRHLSSegmentDownloader::Options::PlaylistCompletion&)> playlistSource; // a live source
         QString partialPath;
         std::optional<ZRHLSSegmentDownloader::ResumePoint> resumeFrom;
         int part = 0;   // tracks of one kind in several parts (DASH periods) are joined in part order

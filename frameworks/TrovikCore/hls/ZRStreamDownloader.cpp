@@ -47,7 +47,7 @@ bool ZRStreamDownloader::joinsWithFFmpeg() const
 {
     if (ZREnginePreferences::disableHLSAndDASHPostprocessing.get())
         return false;
-    return !(isLiveRecording() && ZREnginePreferences::usesTSForLiveStreams.get()) && ZRFFmpegLocator::locate().has_value();
+    return !(isLiveRecording() && keepsLiveSegmentsAsTheyAre()) && ZRFFmpegLocator::locate().has_value();
 }
 
 QString ZRStreamDownloader::trackPartialPath(qsizetype index) const
@@ -61,7 +61,9 @@ QString ZRStreamDownloader::identityOf(const QList<ZRStreamDownload::Track>& tra
 {
     QStringList parts;
     for (const ZRStreamDownload::Track& track : tracks) {
-        if (track.segments)
+        if (track.playlistSource)
+            parts.append(QStringLiteral("live:%1").arg(track.playlistURL.toString(QUrl::FullyEncoded)));
+        else if (track.segments)
             parts.append(QStringLiteral("%1+%2").arg(track.segments->isEmpty() ? QString() : track.segments->first().uri.toString(QUrl::FullyEncoded))
                              .arg(track.segments->size()));
         else

@@ -32,6 +32,8 @@ protected:
     // The tracks of the selected rendition; may ask the network first.
     virtual void planTracks(const PlanCompletion& completion) = 0;
     virtual bool isLiveRecording() const = 0;
+    // A live recording is left in the segments' own container (the transport-stream setting).
+    virtual bool keepsLiveSegmentsAsTheyAre() const { return false; }
 
     void beginTransfer() override;
     void suspendTransfer() override;

@@ -128,6 +128,45 @@ TEST_F(PipelineDASHTest, AServerThatSaysDASHAndAPageVideoBothLeadToTheStream)
     EXPECT_EQ(filesInFolder(), QStringList { "Tide.mp4" });
 }
 
+TEST_F(PipelineDASHTest, ALiveManifestIsRecordedAsItGrowsUntilStoppedAndKeepsWhatItHas)
+{
+    const QString directory = makeStream(QStringLiteral("live"), 4);
+    const QString original = QString::fromUtf8(contents(directory + QStringLiteral("/m.mpd")));
+    ASSERT_TRUE(original.contains(QRegularExpression(QStringLiteral("<S t=\"0\" d=\"\\d+\" r=\"\\d+\""))));
+    // The manifest of a stream that has sent `segments` so far.
+    const auto publish = [&](int segments) {
+        QString live = original;
+        live.replace(QRegularExpression(QStringLiteral("type=\"static\"")),
+            QStringLiteral("type=\"dynamic\" minimumUpdatePeriod=\"PT0.2S\" availabilityStartTime=\"2026-01-01T00:00:00Z\""));
+        live.replace(QRegularExpression(QStringLiteral("mediaPresentationDuration=\"[^\"]*\"")), QString());
+        live.replace(QRegularExpression(QStringLiteral("(<S t=\"0\" d=\"\\d+\") r=\"\\d+\"")), QStringLiteral("\\1 r=\"%1\"").arg(segments - 1));
+        server.serveBytes(QStringLiteral("/live/m.mpd"), live.toUtf8(), "application/dash+xml");
+    };
+    const auto requestsOf = [&](int chunk) {
+        return server.requests(QStringLiteral("/live/chunk-stream0-%1.m4s").arg(chunk, 5, 10, QLatin1Char('0'))).size();
+    };
+    publish(2);
+    ZRDASHDownloader downloader(server.url(QStringLiteral("/live/m.mpd")), ZRDownloadQualities::empty());
+    downloader.prepare();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return downloader.state() == State::WaitingToStart; }, 10000));
+    ASSERT_TRUE(downloader.selectedQuality()->isLive);
+    downloader.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsOf(2) == 1; }, 10000));
+    publish(5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return requestsOf(5) == 1; }, 10000));
+    QTest::qWait(300);
+    downloader.stop();
+    ASSERT_TRUE(finishes(downloader));
+    ASSERT_FALSE(downloader.error().has_value()) << downloader.error()->message.toStdString();
+    const std::optional<ZRMediaProbe::Info> info = probe(tools, downloader.fileURL().toLocalFile());
+    ASSERT_TRUE(info.has_value());
+    EXPECT_NEAR(info->duration, 2.5, 0.6);
+    EXPECT_EQ(requestsOf(6), 0);
+    for (int chunk = 1; chunk <= 5; ++chunk)
+        EXPECT_EQ(requestsOf(chunk), 1) << chunk;
+    EXPECT_EQ(filesInFolder(), QStringList { QFileInfo(downloader.fileURL().toLocalFile()).fileName() });
+}
+
 TEST_F(PipelineDASHTest, AProtectedManifestEndsWithError17BeforeFFmpegRuns)
 {
     const QString directory = makeStream(QStringLiteral("locked"));
@@ -319,10 +358,7 @@ TEST_F(PipelineDASHTest, EveryWayOfNamingSegmentsGivesAPlayableFileOfTheRightLen
         ASSERT_FALSE(downloader.error().has_value()) << c.path << ": " << downloader.error()->message.toStdString();
         const QString file = downloader.fileURL().toLocalFile();
         EXPECT_EQ(codecsOf(tools, file), c.codecs) << c.path;
-        QProcess ffprobe;
-        ffprobe.start(tools.ffprobe, ZRMediaProbe::arguments(file));
-        ASSERT_TRUE(ffprobe.waitForFinished(30000));
-        const std::optional<ZRMediaProbe::Info> info = ZRMediaProbe::parse(ffprobe.readAllStandardOutput());
+        const std::optional<ZRMediaProbe::Info> info = probe(tools, file);
         ASSERT_TRUE(info.has_value());
         EXPECT_NEAR(info->duration, c.duration, 0.3) << c.path;
         EXPECT_EQ(filesInFolder(), QStringList { QFileInfo(file).fileName() }) << c.path;

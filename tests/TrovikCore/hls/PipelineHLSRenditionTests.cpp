@@ -32,10 +32,7 @@ protected:
 
     double durationOf(const QString& path)
     {
-        QProcess ffprobe;
-        ffprobe.start(tools.ffprobe, ZRMediaProbe::arguments(path));
-        EXPECT_TRUE(ffprobe.waitForFinished(30000));
-        const std::optional<ZRMediaProbe::Info> info = ZRMediaProbe::parse(ffprobe.readAllStandardOutput());
+        const std::optional<ZRMediaProbe::Info> info = probe(tools, path);
         return info ? info->duration : 0;
     }
 
