@@ -4,7 +4,8 @@
 #include <QString>
 
 // Whole-file writes: the data goes to a temporary file that replaces the target only once it
-// is complete, so a crash or a full disk never leaves a half-written file behind.
+// is complete, so a crash or a full disk never leaves a half-written file behind. A target that
+// is a symbolic link is replaced by the file, never written through.
 class ZRAtomicFile {
 public:
     static bool write(const QString& path, const QByteArray& data, QString* error = nullptr);

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 TEST(ZRAtomicFile, ReplacesTheWholeFileAndLeavesNoTemporaryBehind)
@@ -24,4 +25,30 @@ TEST(ZRAtomicFile, AFolderThatDoesNotExistIsReported)
     QString error;
     EXPECT_FALSE(ZRAtomicFile::write(TestEnvironment::current().root() + QStringLiteral("/missing/file"), "x", &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot write"))) << error.toStdString();
+}
+
+TEST(ZRAtomicFile, ALinkInPlaceOfTheFileIsReplacedNotWrittenThrough)
+{
+    const QString folder = TestEnvironment::current().root() + QStringLiteral("/atomic-link");
+    QDir().mkpath(folder);
+    const QString target = folder + QStringLiteral("/elsewhere");
+    QFile elsewhere(target);
+    ASSERT_TRUE(elsewhere.open(QIODevice::WriteOnly));
+    elsewhere.write("not ours");
+    elsewhere.close();
+    const QString path = folder + QStringLiteral("/state.json");
+    for (const QString& pointsTo : { target, folder + QStringLiteral("/nowhere") }) {
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::link(pointsTo, path));
+        ASSERT_TRUE(ZRAtomicFile::write(path, "ours"));
+
+        EXPECT_FALSE(QFileInfo(path).isSymLink());
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll(), QByteArray("ours"));
+        ASSERT_TRUE(elsewhere.open(QIODevice::ReadOnly));
+        EXPECT_EQ(elsewhere.readAll(), QByteArray("not ours"));
+        elsewhere.close();
+        EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/nowhere")));
+    }
 }

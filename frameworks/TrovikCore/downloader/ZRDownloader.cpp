@@ -5,6 +5,7 @@
 #include "TrovikCore/media/ZRSubtitleSelector.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
 #include "TrovikCore/settings/ZRFileNameBuilder.h"
+#include "TrovikCore/settings/ZRWebLink.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCore/ZRLog.h"
 
@@ -26,6 +27,20 @@ std::optional<QUrl> optionalURL(const QJsonValue& value)
 {
     const QUrl url(value.toString(), QUrl::StrictMode);
     return value.isString() && url.isValid() ? std::optional<QUrl>(url) : std::nullopt;
+}
+
+// The saved queue is a file anyone with the user's rights can edit: a link in it that is not
+// a web link would have the engine copy a local file into the download folder.
+std::optional<QUrl> optionalWebLink(const QJsonValue& value)
+{
+    const std::optional<QUrl> url = optionalURL(value);
+    return url && ZRWebLink::isWebLink(*url) ? url : std::nullopt;
+}
+
+template <typename Quality>
+std::optional<Quality> webQuality(const std::optional<Quality>& quality)
+{
+    return quality && (quality->url.isEmpty() || ZRWebLink::isWebLink(quality->url)) ? quality : std::nullopt;
 }
 } // namespace
 
@@ -478,16 +493,16 @@ QJsonObject ZRDownloader::toJson() const
 ZRDownloader* ZRDownloader::fromJson(const QJsonObject& object, QObject* parent)
 {
     const ZRDownloaderClass* kind = ZRDownloaderRegistry::downloaderClassNamed(object.value(QStringLiteral("class")).toString());
-    const std::optional<QUrl> url = optionalURL(object.value(QStringLiteral("url")));
+    const std::optional<QUrl> url = optionalWebLink(object.value(QStringLiteral("url")));
     const QString uuid = object.value(QStringLiteral("uuid")).toString();
-    if (!kind || !url || url->isRelative() || QUuid::fromString(uuid).isNull())
+    if (!kind || !url || QUuid::fromString(uuid).isNull())
         return nullptr;
     ZRDownloadQualities qualities;
     for (const QJsonValue& value : object.value(QStringLiteral("qualities")).toArray())
-        if (const std::optional<ZRVideoQuality> quality = ZRVideoQuality::fromJson(value.toObject()))
+        if (const std::optional<ZRVideoQuality> quality = webQuality(ZRVideoQuality::fromJson(value.toObject())))
             qualities.videoQualities.append(*quality);
     for (const QJsonValue& value : object.value(QStringLiteral("subtitleQualities")).toArray())
-        if (const std::optional<ZRSubtitleQuality> track = ZRSubtitleQuality::fromJson(value.toObject()))
+        if (const std::optional<ZRSubtitleQuality> track = webQuality(ZRSubtitleQuality::fromJson(value.toObject())))
             qualities.subtitleQualities.append(*track);
     ZRDownloader* downloader = kind->make(*url, qualities, parent);
     if (downloader)
@@ -498,15 +513,17 @@ ZRDownloader* ZRDownloader::fromJson(const QJsonObject& object, QObject* parent)
 void ZRDownloader::restore(const QJsonObject& object)
 {
     m_uuid = object.value(QStringLiteral("uuid")).toString();
-    m_refererURL = optionalURL(object.value(QStringLiteral("referer")));
+    m_refererURL = optionalWebLink(object.value(QStringLiteral("referer")));
     m_metadata = Metadata::fromJson(object.value(QStringLiteral("metadata")).toObject());
+    if (m_metadata.previewImageURL && !ZRWebLink::isWebLink(*m_metadata.previewImageURL))
+        m_metadata.previewImageURL.reset();
     m_error = ZRError::fromJson(object.value(QStringLiteral("error")).toObject());
     if (object.value(QStringLiteral("selectedQuality")).isObject())
-        m_selectedQuality = ZRVideoQuality::fromJson(object.value(QStringLiteral("selectedQuality")).toObject());
+        m_selectedQuality = webQuality(ZRVideoQuality::fromJson(object.value(QStringLiteral("selectedQuality")).toObject()));
     if (const std::optional<QUrl> file = optionalURL(object.value(QStringLiteral("fileURL"))); file && file->isLocalFile())
         m_fileURL = *file;
     m_customDestinationFolderURL = optionalURL(object.value(QStringLiteral("customDestination")));
-    m_selectedSubtitleQuality = ZRSubtitleQuality::fromJson(object.value(QStringLiteral("selectedSubtitleQuality")).toObject());
+    m_selectedSubtitleQuality = webQuality(ZRSubtitleQuality::fromJson(object.value(QStringLiteral("selectedSubtitleQuality")).toObject()));
     m_postprocessingOption = enumValue(object.value(QStringLiteral("postprocessingOption")), PostProcessingOption::CustomScript)
                                  .value_or(PostProcessingOption::AsSetInSettings);
     m_priority = enumValue(object.value(QStringLiteral("priority")), Priority::High).value_or(Priority::Normal);

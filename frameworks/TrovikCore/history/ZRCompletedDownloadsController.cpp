@@ -1,5 +1,6 @@
 #include "TrovikCore/history/ZRCompletedDownloadsController.h"
 
+#include "TrovikCore/history/ZRHistoryFileCheck.h"
 #include "ZRCore/ZRLog.h"
 #include "ZRCore/ZRStandardLocations.h"
 
@@ -207,6 +208,7 @@ ZRCompletedDownloadsController::ZRCompletedDownloadsController(const QString& da
     d->databasePath = databasePath;
     d->connectionPrefix = QStringLiteral("ZRCompletedDownloads-%1-").arg(++instanceCounter);
     QDir().mkpath(QFileInfo(databasePath).absolutePath());
+    ZRHistoryFileCheck::setAsideIfUnusable(databasePath);
     d->database();
 }
 

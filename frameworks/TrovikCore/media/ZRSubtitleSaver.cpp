@@ -147,5 +147,5 @@ void ZRSubtitleSaver::convert(const Job& job, const QString& originalPath)
         m_jobs.removeFirst();
         next();
     });
-    postprocessor->convertSubtitles(originalPath, false, true);
+    postprocessor->convertSubtitles(originalPath, false);
 }

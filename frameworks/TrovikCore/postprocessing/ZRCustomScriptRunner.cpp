@@ -1,5 +1,6 @@
 #include "TrovikCore/postprocessing/ZRCustomScriptRunner.h"
 
+#include "Platform/ChildProcess.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCore/ZRLog.h"
 
@@ -70,6 +71,7 @@ void ZRCustomScriptRunner::run(const QString& scriptPath, const Metadata& metada
     m_process.setArguments({ metadata.filePath, metadata.title, metadata.url.toString() });
     m_process.setWorkingDirectory(QFileInfo(metadata.filePath).absolutePath());
     m_process.setStandardInputFile(QProcess::nullDevice());
+    Platform::ChildProcess::endWithParent(m_process);
     if (timeoutMs > 0)
         m_timeout.start(timeoutMs);
     m_process.start();

@@ -90,7 +90,6 @@ void ZRDownloadPostprocessing::convertThenHandOff()
     request.operation = *operation;
     request.options.allowAV1InMP4 = ZREnginePreferences::allowAV1InMP4.get();
     request.options.forceReencode = m_request.remuxToMP4 && ZREnginePreferences::forceHLSAndDASHReencode.get();
-    request.keepOriginalOnFailure = ZREnginePreferences::keepsFilesOfFailedDownloads.get();
     postprocessor->start(request);
 }
 

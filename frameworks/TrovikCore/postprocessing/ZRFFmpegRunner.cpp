@@ -1,5 +1,6 @@
 #include "TrovikCore/postprocessing/ZRFFmpegRunner.h"
 
+#include "Platform/ChildProcess.h"
 #include "ZRCore/ZRLocalization.h"
 
 #include <QFileInfo>
@@ -65,6 +66,7 @@ void ZRFFmpegRunner::start(const QString& program, const QStringList& arguments,
     m_process.setArguments(arguments);
     if (!m_feedsInput)
         m_process.setStandardInputFile(QProcess::nullDevice());
+    Platform::ChildProcess::endWithParent(m_process);
     if (timeoutMs > 0)
         m_timeout.start(timeoutMs);
     if (m_stallTimeoutMs > 0)

@@ -1,10 +1,12 @@
 #include "TrovikCore/postprocessing/ZRPostprocessor.h"
 
+#include "TrovikCore/postprocessing/ZRConversionLeftovers.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCore/ZRLog.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <cstdio>
 
 namespace {
 QString ffmpegFileArgument(const QString& path) { return QStringLiteral("file:") + QFileInfo(path).absoluteFilePath(); }
@@ -21,6 +23,14 @@ ZRPostprocessor::ZRPostprocessor(const ZRFFmpegLocator::Tools& tools, QObject* p
     });
 }
 
+ZRPostprocessor::~ZRPostprocessor()
+{
+    // Deleted while converting: ffmpeg goes with the runner, its partial output with us.
+    if (m_stage == Stage::Converting && !m_partialPath.isEmpty())
+        QFile::remove(m_partialPath);
+    ZRConversionLeftovers::forget(m_leftoverNote);
+}
+
 QString ZRPostprocessor::outputPath(const QString& inputPath, const QString& extension)
 {
     const QFileInfo input(inputPath);
@@ -34,13 +44,12 @@ QString ZRPostprocessor::outputPath(const QString& inputPath, const QString& ext
     return candidate;
 }
 
-bool ZRPostprocessor::begin(const QString& inputPath, bool keepOriginalOnFailure, int timeoutMs)
+bool ZRPostprocessor::begin(const QString& inputPath, int timeoutMs)
 {
     if (m_stage != Stage::Idle)
         return false;
     m_request = Request();
     m_request.inputPath = QFileInfo(inputPath).absoluteFilePath();
-    m_request.keepOriginalOnFailure = keepOriginalOnFailure;
     m_request.timeoutMs = timeoutMs;
     m_duration = 0;
     m_finalPath.clear();
@@ -56,16 +65,16 @@ bool ZRPostprocessor::begin(const QString& inputPath, bool keepOriginalOnFailure
 void ZRPostprocessor::start(const Request& request)
 {
     const Request copy = request;
-    if (!begin(copy.inputPath, copy.keepOriginalOnFailure, copy.timeoutMs))
+    if (!begin(copy.inputPath, copy.timeoutMs))
         return;
     m_request.operation = copy.operation;
     m_request.options = copy.options;
     m_runner.start(m_tools.ffprobe, ZRMediaProbe::arguments(m_request.inputPath), m_request.timeoutMs);
 }
 
-void ZRPostprocessor::convertSubtitles(const QString& inputPath, bool keepOriginalFormat, bool keepOriginalOnFailure)
+void ZRPostprocessor::convertSubtitles(const QString& inputPath, bool keepOriginalFormat)
 {
-    if (!begin(inputPath, keepOriginalOnFailure, 0))
+    if (!begin(inputPath, 0))
         return;
     if (keepOriginalFormat || QFileInfo(m_request.inputPath).suffix().compare(QLatin1String("srt"), Qt::CaseInsensitive) == 0) {
         Result result;
@@ -119,6 +128,7 @@ void ZRPostprocessor::convert(const QStringList& streamArguments, const QString&
     arguments += streamArguments;
     arguments += { "-f", muxer, "-y", ffmpegFileArgument(m_partialPath) };
     ZRDebugLog::log(QStringLiteral("Postprocessing %1 to %2").arg(QFileInfo(m_request.inputPath).fileName(), extension));
+    m_leftoverNote = ZRConversionLeftovers::remember(m_partialPath);
     m_runner.start(m_tools.ffmpeg, arguments, m_request.timeoutMs);
 }
 
@@ -128,9 +138,13 @@ void ZRPostprocessor::converted(const ZRFFmpegRunner::Result& result)
         fail(result.cancelled ? result.errorText : Localized("The conversion failed: %1").arg(result.errorText));
         return;
     }
-    // The result replaces the original only once it is whole.
+    // The result replaces the original only once it is whole, in one step: removing the original
+    // first would lose it when the rename then fails.
     const bool replacesOriginal = m_finalPath == m_request.inputPath;
-    if ((replacesOriginal && !QFile::remove(m_request.inputPath)) || !QFile::rename(m_partialPath, m_finalPath)) {
+    const bool saved = replacesOriginal
+        ? std::rename(QFile::encodeName(m_partialPath).constData(), QFile::encodeName(m_finalPath).constData()) == 0
+        : QFile::rename(m_partialPath, m_finalPath);
+    if (!saved) {
         fail(Localized("The converted file could not be saved."));
         return;
     }
@@ -148,15 +162,14 @@ void ZRPostprocessor::fail(const QString& errorText)
         QFile::remove(m_partialPath);
     Result result;
     result.errorText = errorText;
-    result.originalKept = m_request.keepOriginalOnFailure && QFileInfo::exists(m_request.inputPath);
-    if (!m_request.keepOriginalOnFailure)
-        QFile::remove(m_request.inputPath);
+    result.originalKept = QFileInfo::exists(m_request.inputPath);
     ZRLog(QStringLiteral("Postprocessing failed: %1").arg(errorText));
     end(result);
 }
 
 void ZRPostprocessor::end(Result result)
 {
+    ZRConversionLeftovers::forget(std::exchange(m_leftoverNote, QString()));
     m_stage = Stage::Idle;
     emit finished(result);
 }

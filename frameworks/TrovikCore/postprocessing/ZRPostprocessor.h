@@ -9,7 +9,7 @@
 // Turns a finished download into the file the user wants (MP4, M4A, MP3, the audio in
 // its own format, subtitles as SRT) with ffmpeg. The result is written beside the
 // original under a free name and replaces the original only when complete; on failure
-// the original stays when asked and the error says what ffmpeg reported.
+// the original always stays (it is the download itself) and the error says what ffmpeg reported.
 class ZRPostprocessor : public QObject {
     Q_OBJECT
 public:
@@ -19,7 +19,6 @@ public:
         QString inputPath;
         Operation operation = Operation::MP4;
         ZRPostprocessingPlan::Options options;
-        bool keepOriginalOnFailure = true;
         int timeoutMs = 0; // 0: no limit
     };
 
@@ -31,10 +30,11 @@ public:
     };
 
     explicit ZRPostprocessor(const ZRFFmpegLocator::Tools& tools, QObject* parent = nullptr);
+    ~ZRPostprocessor() override;
 
     // Each starts one job; `finished` follows exactly once.
     void start(const Request& request);
-    void convertSubtitles(const QString& inputPath, bool keepOriginalFormat, bool keepOriginalOnFailure = true);
+    void convertSubtitles(const QString& inputPath, bool keepOriginalFormat);
     void cancel();
     bool isRunning() const { return m_stage != Stage::Idle; }
 
@@ -48,7 +48,7 @@ signals:
 private:
     enum class Stage { Idle, Probing, Converting };
 
-    bool begin(const QString& inputPath, bool keepOriginalOnFailure, int timeoutMs);
+    bool begin(const QString& inputPath, int timeoutMs);
     void runnerFinished(const ZRFFmpegRunner::Result& result);
     void probed(const ZRFFmpegRunner::Result& result);
     void convert(const QStringList& streamArguments, const QString& extension, const QString& muxer);
@@ -63,4 +63,5 @@ private:
     double m_duration = 0;
     QString m_finalPath;
     QString m_partialPath;
+    QString m_leftoverNote;
 };

@@ -1,12 +1,14 @@
 #include "TrovikCore/queue/ZRDownloadsController.h"
 
 #include "TrovikCore/history/ZRCompletedDownloadsController.h"
+#include "TrovikCore/postprocessing/ZRConversionLeftovers.h"
 #include "TrovikCore/queue/ZRBuiltInDownloaders.h"
 #include "TrovikCore/queue/ZRDownloadScheduler.h"
 #include "TrovikCore/queue/ZRDownloadsControllerDelegate.h"
 #include "TrovikCore/queue/ZRLinkProcessor.h"
 #include "TrovikCore/queue/ZRQueueStore.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
+#include "TrovikCore/settings/ZRWebLink.h"
 #include "TrovikCore/transfer/ZRBandwidthThrottle.h"
 #include "TrovikCore/transfer/ZRNetworkAccess.h"
 #include "TrovikCore/transfer/ZRProgressText.h"
@@ -20,7 +22,7 @@
 #include <cmath>
 
 namespace {
-// Changes reach the saved queue this soon, so a crash loses little.
+// Changes reach the saved queue this soon after the first of them, so a crash loses little.
 constexpr int saveDelayMs = 1000;
 
 double fractionOf(const ZRDownloader* downloader)
@@ -142,9 +144,10 @@ void ZRDownloadsController::Private::startWaiting()
         downloader->start();
 }
 
+// Not restarted by later changes: under a steady stream of them a restarted timer never fires.
 void ZRDownloadsController::Private::scheduleSave()
 {
-    if (!store.filePath().isEmpty())
+    if (!store.filePath().isEmpty() && !saveTimer.isActive())
         saveTimer.start();
 }
 
@@ -321,6 +324,12 @@ void ZRDownloadsController::addDownloaders(const QList<ZRDownloader*>& downloade
         if (!downloader || d->queue.contains(downloader))
             continue;
         downloader->setParent(this);
+        if (!ZRWebLink::isWebLink(downloader->url())) {
+            ZRLog(QStringLiteral("Refusing a download of %1: only web links are downloaded")
+                      .arg(downloader->url().toDisplayString(QUrl::RemoveUserInfo)));
+            downloader->deleteLater();
+            continue;
+        }
         d->queue.append(downloader);
         d->attach(downloader);
         d->tell([&](auto* delegate) { delegate->downloadsControllerDidAddDownloader(this, downloader); });
@@ -388,6 +397,8 @@ bool ZRDownloadsController::saveUnfinishedDownloads() const
 
 void ZRDownloadsController::restorePreviousSessionOrResetQueue()
 {
+    // Before anything converts again: what an earlier run's conversions left half-written.
+    ZRConversionLeftovers::removeLeftovers();
     QList<ZRDownloader*> restored = d->store.load(nullptr);
     if (resetQueueOnLoad) {
         ZRLog(QStringLiteral("Resetting the download queue (%1 saved downloads dropped)").arg(restored.size()));

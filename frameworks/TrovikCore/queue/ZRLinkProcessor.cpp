@@ -1,18 +1,13 @@
 #include "TrovikCore/queue/ZRLinkProcessor.h"
 
 #include "TrovikCore/downloader/ZRDownloaderRegistry.h"
+#include "TrovikCore/settings/ZRWebLink.h"
 #include "TrovikCore/transfer/ZRHTTPProbe.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCore/ZRLog.h"
 
 namespace {
 constexpr int maximumProbes = 4;
-
-bool isWebLink(const QUrl& url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
 
 ZRError probeFailure(const ZRHTTPProbeResult& result)
 {
@@ -67,7 +62,7 @@ void ZRLinkProcessor::cancel()
 
 void ZRLinkProcessor::resolveWithoutNetwork(Entry& entry)
 {
-    if (!isWebLink(entry.url)) {
+    if (!ZRWebLink::isWebLink(entry.url)) {
         entry.resolved = true;
         entry.failure = ZRError { ZRError::ErrorType::UnsupportedLink, Localized("Only web links can be downloaded.") };
     } else if (m_skip && m_skip(entry.url)) {

@@ -1,15 +1,15 @@
 #include "TrovikCore/queue/ZRQueueStore.h"
 
 #include "TrovikCore/downloader/ZRDownloader.h"
+#include "ZRCore/ZRAtomicFile.h"
+#include "ZRCore/ZRDamagedFile.h"
 #include "ZRCore/ZRLog.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace {
 const QString downloadsKey = QStringLiteral("downloads");
@@ -30,9 +30,9 @@ bool ZRQueueStore::save(const QList<ZRDownloader*>& downloaders) const
     const QJsonObject root { { QStringLiteral("version"), formatVersion }, { downloadsKey, entries } };
 
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(root).toJson(QJsonDocument::Compact)) < 0 || !file.commit()) {
-        ZRLog(QStringLiteral("Could not save the download queue to %1: %2").arg(m_filePath, file.errorString()));
+    QString error;
+    if (!ZRAtomicFile::write(m_filePath, QJsonDocument(root).toJson(QJsonDocument::Compact), &error)) {
+        ZRLog(QStringLiteral("Could not save the download queue: ") + error);
         return false;
     }
     return true;
@@ -76,9 +76,7 @@ void ZRQueueStore::remove() const
 
 void ZRQueueStore::moveAside(const QString& reason) const
 {
-    const QString aside = m_filePath + QStringLiteral(".damaged-")
-        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
-    const bool moved = QFile::rename(m_filePath, aside);
+    const std::optional<QString> aside = ZRDamagedFile::setAside(m_filePath);
     ZRLog(QStringLiteral("The saved download queue is damaged (%1); %2, starting with an empty queue")
-              .arg(reason, moved ? QStringLiteral("moved it to ") + aside : QStringLiteral("could not move it aside")));
+              .arg(reason, aside ? QStringLiteral("moved it to ") + *aside : QStringLiteral("could not move it aside")));
 }

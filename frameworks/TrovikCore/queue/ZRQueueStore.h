@@ -6,7 +6,7 @@
 class QObject;
 class ZRDownloader;
 
-// The saved queue: one JSON file, written whole through QSaveFile. A file that cannot be
+// The saved queue: one JSON file, written whole through ZRAtomicFile. A file that cannot be
 // read is moved aside, so it is neither lost nor read again.
 class ZRQueueStore {
 public:

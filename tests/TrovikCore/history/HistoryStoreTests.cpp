@@ -3,7 +3,9 @@
 #include "ZRCore/ZRStandardLocations.h"
 #include "TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
+#include <functional>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -240,18 +242,71 @@ TEST(HistoryStore, UnusableLocationFailsQuietly)
     EXPECT_TRUE(log.contains(QStringLiteral("Failed to open the history")));
 }
 
-TEST(HistoryStore, FileThatIsNoDatabaseFailsQuietly)
+TEST(HistoryStore, AnUnusableHistoryIsSetAsideAndANewOneRecords)
+{
+    // Another database the link would have the store write into.
+    const QString elsewhere = freshDatabasePath();
+    {
+        ZRCompletedDownloadsController other(elsewhere);
+        ASSERT_TRUE(other.addRecord(sampleRecord(QStringLiteral("https://example.com/other"), 1)).has_value());
+    }
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> make;
+        const char* reason;
+    } cases[] = {
+        { "garbage", [](const QString& path) {
+              QFile file(path);
+              ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+              file.write(QByteArray(4096, 'Z'));
+          }, "file is not a database" },
+        { "damaged database", [](const QString& path) {
+              {
+                  ZRCompletedDownloadsController store(path);
+                  for (int i = 0; i < 200; ++i)
+                      ASSERT_TRUE(store.addRecord(sampleRecord(QStringLiteral("https://example.com/%1").arg(i), i)).has_value());
+              }
+              // The header stays; the pages behind it are overwritten.
+              QFile file(path);
+              ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+              ASSERT_TRUE(file.seek(4096));
+              file.write(QByteArray(8192, 'Z'));
+          }, "" },
+        { "link to another database", [&elsewhere](const QString& path) { ASSERT_TRUE(QFile::link(elsewhere, path)); },
+          "symbolic link" },
+        { "link to nothing", [](const QString& path) { ASSERT_TRUE(QFile::link(path + QStringLiteral(".nowhere"), path)); },
+          "symbolic link" },
+    };
+    for (const auto& testCase : cases) {
+        const QString path = freshDatabasePath();
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        testCase.make(path);
+        ZRLogCapture log;
+        ZRCompletedDownloadsController store(path);
+
+        EXPECT_TRUE(store.addRecord(sampleRecord(QStringLiteral("https://example.com/new"), 2)).has_value()) << testCase.name;
+        EXPECT_EQ(titles(store.records()), QStringList { QStringLiteral("Sample https://example.com/new") }) << testCase.name;
+        EXPECT_FALSE(QFileInfo(path).isSymLink()) << testCase.name;
+        const QStringList aside = QFileInfo(path).absoluteDir().entryList({ QStringLiteral("history.sqlite.damaged-*") }, QDir::System | QDir::Files);
+        EXPECT_EQ(aside.size(), 1) << testCase.name;
+        EXPECT_TRUE(log.contains(QStringLiteral("cannot be used"))) << testCase.name;
+        EXPECT_TRUE(log.contains(QString::fromLatin1(testCase.reason))) << testCase.name;
+    }
+    ZRCompletedDownloadsController other(elsewhere);
+    EXPECT_EQ(titles(other.records()), QStringList { QStringLiteral("Sample https://example.com/other") });
+}
+
+TEST(HistoryStore, AGoodHistoryIsKeptAsItIs)
 {
     const QString path = freshDatabasePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
     {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(4096, 'Z'));
+        ZRCompletedDownloadsController store(path);
+        ASSERT_TRUE(store.addRecord(sampleRecord(QStringLiteral("https://example.com/a"), 1)).has_value());
     }
-    ZRCompletedDownloadsController store(path);
-    EXPECT_FALSE(store.addRecord(sampleRecord(QStringLiteral("https://example.com/a"), 1)).has_value());
-    EXPECT_TRUE(store.records().isEmpty());
+    ZRLogCapture log;
+    ZRCompletedDownloadsController reopened(path);
+    EXPECT_EQ(reopened.records().size(), 1);
+    EXPECT_FALSE(log.contains(QStringLiteral("cannot be used")));
 }
 
 TEST(HistoryStore, SchemaIsVersionedAndJournaledAhead)

@@ -1,4 +1,5 @@
 #include "PipelineTestSupport.h"
+#include "PlomtideCore/PTFFmpegLocator.h"
 #include "TrovikCore/direct/HTTPDirectDownloader.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
 
@@ -75,24 +76,64 @@ TEST_F(PipelinePostprocessingTest, OptionsTurnTheDownloadIntoTheAskedFile)
     }
 }
 
-TEST_F(PipelinePostprocessingTest, AFailedConversionEndsWithItsReasonAndKeepsTheOriginalWhenAsked)
+namespace {
+// An ffmpeg whose disk fills up: it writes part of its output, then fails the way ffmpeg does.
+// ffprobe beside it is the real one, so the file is read as it is.
+QString installFullDiskFFmpeg(const ZRFFmpegLocator::Tools& tools, const QString& folder)
 {
+    const QString ffmpeg = folder + QStringLiteral("/ffmpeg");
+    QFile script(ffmpeg);
+    EXPECT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\n"
+                 "for last; do :; done\n"
+                 "head -c 65536 /dev/zero > \"${last#file:}\"\n"
+                 "echo 'Error writing trailer: No space left on device' >&2\n"
+                 "exit 1\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(QFile::link(tools.ffprobe, folder + QStringLiteral("/ffprobe")));
+    return ffmpeg;
+}
+} // namespace
+
+TEST_F(PipelinePostprocessingTest, AFailedConversionEndsWithItsReasonAndAlwaysKeepsTheDownloadedFile)
+{
+    const QString mkv = makeMedia(tools, media.filePath("clip.mkv"), { "-c:v", "libx264", "-c:a", "aac" });
     QFile broken(media.filePath("broken.mkv"));
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write(QByteArray(20000, 'x'));
     broken.close();
-    for (const bool keep : { true, false }) {
-        QDir(folder.path()).removeRecursively();
-        QDir().mkpath(folder.path());
-        ZREnginePreferences::keepsFilesOfFailedDownloads.set(keep);
-        auto downloader = download(QStringLiteral("/broken.mkv"), broken.fileName(), Option::MP4);
-        downloader->start();
-        ASSERT_TRUE(finishes(*downloader));
-        ASSERT_TRUE(downloader->error().has_value());
-        EXPECT_TRUE(downloader->error()->message.startsWith(QStringLiteral("Postprocessing failed:"))) << downloader->error()->message.toStdString();
-        EXPECT_FALSE(downloader->error()->isRetryable());
-        EXPECT_EQ(files(), keep ? QStringList { QStringLiteral("Clip.mkv") } : QStringList()) << keep;
+    QTemporaryDir fakeTools;
+    const QString fullDiskFFmpeg = installFullDiskFFmpeg(tools, fakeTools.path());
+    const struct {
+        const char* name;
+        QString served;
+        QString ffmpeg;
+        const char* reason;
+    } cases[] = {
+        { "unreadable file", broken.fileName(), QString(), "" },
+        { "disk full while converting", mkv, fullDiskFFmpeg, "No space left on device" },
+    };
+    for (const auto& testCase : cases) {
+        // The setting is about files of failed downloads; the download itself succeeded here.
+        for (const bool keep : { true, false }) {
+            QDir(folder.path()).removeRecursively();
+            QDir().mkpath(folder.path());
+            ZREnginePreferences::keepsFilesOfFailedDownloads.set(keep);
+            PTFFmpegLocator::customFFmpegPath.set(testCase.ffmpeg.isEmpty() ? std::nullopt : std::optional<QString>(testCase.ffmpeg));
+            auto downloader = download(QStringLiteral("/clip.mkv"), testCase.served, Option::MP4);
+            downloader->start();
+            ASSERT_TRUE(finishes(*downloader)) << testCase.name;
+            ASSERT_TRUE(downloader->error().has_value()) << testCase.name;
+            const QString message = downloader->error()->message;
+            EXPECT_TRUE(message.startsWith(QStringLiteral("Postprocessing failed:"))) << message.toStdString();
+            EXPECT_TRUE(message.contains(QString::fromLatin1(testCase.reason))) << message.toStdString();
+            EXPECT_FALSE(downloader->error()->isRetryable());
+            EXPECT_EQ(files(), QStringList { QStringLiteral("Clip.mkv") }) << testCase.name << " keep " << keep;
+            EXPECT_EQ(downloader->fileURL().toLocalFile(), folder.filePath(QStringLiteral("Clip.mkv"))) << testCase.name;
+        }
     }
+    PTFFmpegLocator::customFFmpegPath.set(std::nullopt);
 }
 
 TEST_F(PipelinePostprocessingTest, TheCustomScriptGetsTheFileNameLiterally)

@@ -48,14 +48,13 @@ protected:
         return finished.isEmpty() ? ZRPostprocessor::Result() : finished.first().first().value<ZRPostprocessor::Result>();
     }
 
-    ZRPostprocessor::Result postprocess(const QString& input, Operation operation, bool keepOriginalOnFailure = true)
+    ZRPostprocessor::Result postprocess(const QString& input, Operation operation)
     {
         ZRPostprocessor postprocessor(tools);
         QSignalSpy finished(&postprocessor, &ZRPostprocessor::finished);
         ZRPostprocessor::Request request;
         request.inputPath = input;
         request.operation = operation;
-        request.keepOriginalOnFailure = keepOriginalOnFailure;
         postprocessor.start(request);
         return await(postprocessor, finished);
     }
@@ -131,24 +130,22 @@ TEST_F(PostprocessingTest, NeverOverwritesAnotherFile)
     EXPECT_EQ(existing.readAll(), QByteArray("not ours"));
 }
 
-TEST_F(PostprocessingTest, FailedConversionSaysWhyAndKeepsTheOriginalWhenAsked)
+TEST_F(PostprocessingTest, FailedConversionSaysWhyAndKeepsTheOriginal)
 {
-    for (const bool keep : { true, false }) {
-        const QString input = folder.filePath(QStringLiteral("broken.mp4"));
-        QFile garbage(input);
-        ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
-        garbage.write(QByteArray(4096, '\x5a'));
-        garbage.close();
+    const QString input = folder.filePath(QStringLiteral("broken.mp4"));
+    QFile garbage(input);
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(4096, '\x5a'));
+    garbage.close();
 
-        const ZRPostprocessor::Result result = postprocess(input, Operation::AudioMP3, keep);
+    const ZRPostprocessor::Result result = postprocess(input, Operation::AudioMP3);
 
-        EXPECT_FALSE(result.succeeded);
-        EXPECT_FALSE(result.errorText.isEmpty());
-        EXPECT_TRUE(result.errorText.contains(QStringLiteral("broken.mp4")) || result.errorText.contains(QStringLiteral("Invalid data")))
-            << result.errorText.toStdString();
-        EXPECT_EQ(result.originalKept, keep);
-        EXPECT_EQ(files(), keep ? QStringList { QStringLiteral("broken.mp4") } : QStringList {}) << "no partial file stays";
-    }
+    EXPECT_FALSE(result.succeeded);
+    EXPECT_FALSE(result.errorText.isEmpty());
+    EXPECT_TRUE(result.errorText.contains(QStringLiteral("broken.mp4")) || result.errorText.contains(QStringLiteral("Invalid data")))
+        << result.errorText.toStdString();
+    EXPECT_TRUE(result.originalKept);
+    EXPECT_EQ(files(), QStringList { QStringLiteral("broken.mp4") }) << "no partial file stays";
 }
 
 TEST_F(PostprocessingTest, VideoOnlyFileCannotBecomeAudio)

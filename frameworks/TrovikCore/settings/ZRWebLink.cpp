@@ -1,0 +1,7 @@
+#include "TrovikCore/settings/ZRWebLink.h"
+
+bool ZRWebLink::isWebLink(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
