@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QScopedValueRollback>
 #include <QTimer>
+#include <cstring>
 
 namespace {
 // Application-modal; only "Quit" goes on, so Escape and closing the alert keep the application running.
@@ -85,4 +86,15 @@ void ZRAppDelegate::terminate()
     // quit() would ask the windows to close first, and the main window answers a close with
     // another quit request; the guards have agreed already.
     QCoreApplication::exit(0);
+}
+
+void ZRAppDelegate::terminateOnSignal(int signalNumber)
+{
+    ZRLog(QStringLiteral("Received %1; saving the queue and quitting").arg(QStringLiteral("SIG") + QString::fromLatin1(::sigabbrev_np(signalNumber))));
+    ZRDelegateServices::shared().saveUnfinishedDownloads();
+    applicationWillTerminate();
+    QCoreApplication::exit(0);
+    // A signal handled in a modal window's loop during launch ends only that loop; this ends
+    // the main one as soon as it runs.
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
 }

@@ -60,6 +60,9 @@ public:
     void applicationWillTerminate();
     // A quit request from the user: asks the guards and quits the event loop when they agree.
     void terminate();
+    // SIGTERM or SIGINT: quits as Quit does, without questions nobody can answer, and ends the
+    // run cleanly, so it is not counted as a crash.
+    void terminateOnSignal(int signalNumber);
 
     // Builds the settings window once.
     void setupPreferences();

@@ -1,4 +1,5 @@
 #include "Platform/SingleInstance.h"
+#include "Platform/TerminationSignals.h"
 #include "TrovikCore/queue/ZRBuiltInDownloaders.h"
 #include "ZRAppDelegate.h"
 #include "ui/util/ZRApplicationIcon.h"
@@ -53,6 +54,9 @@ int main(int argc, char* argv[])
 
     registerBuiltInDownloaders();
     ZRAppDelegate delegate;
+    // From here on a SIGTERM or SIGINT quits as Quit does, also while a window waits modally.
+    Platform::TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &Platform::TerminationSignals::received, &delegate, &ZRAppDelegate::terminateOnSignal);
     // Listen before launching: a modal first-launch window must not leave a later start
     // waiting. What arrives before the launch is done is handled right after it.
     bool launched = false;

@@ -2,6 +2,7 @@
 
 #include "ZRApplicationPreferences.h"
 #include "ZRMakerWebPages.h"
+#include "TrovikCore/settings/ZREnginePreferences.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCore/ZRLog.h"
 #include "ZRCoreUI/ZRApplicationOwned.h"
@@ -18,7 +19,8 @@ namespace {
 bool nobodyCanAnswer()
 {
     return QGuiApplication::platformName() == QStringLiteral("offscreen")
-        || QCoreApplication::arguments().contains(QStringLiteral("--quit-after-launch"));
+        || QCoreApplication::arguments().contains(QStringLiteral("--quit-after-launch"))
+        || ZREnginePreferences::runInAutomatedMode.get();
 }
 
 bool runWhereSomeoneCanAnswer(QDialog& window)

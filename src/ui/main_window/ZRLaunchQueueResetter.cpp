@@ -4,8 +4,10 @@
 
 #include "PlomtideUI/PTPreferences.h"
 #include "TrovikCore/queue/ZRDownloadsController.h"
+#include "TrovikCore/settings/ZREnginePreferences.h"
 #include "ZRCore/ZRDispatch.h"
 #include "ZRCore/ZRLocalization.h"
+#include "ZRCore/ZRLog.h"
 #include "ZRCoreUI/ZRAlertPresenter.h"
 #include "ZRCoreUI/ZREvent.h"
 
@@ -26,6 +28,12 @@ std::optional<ZRAlert> resetAlert(const ZRLaunchQueueResetter::Environment& envi
     }
     if (PTPreferences::lastLaunchDidCrash.get()
         && PTPreferences::numberOfConsecutiveCrashes.get() >= ZRLaunchQueueResetter::crashesBeforeOffer) {
+        // Nobody is there to answer; keeping the queue loses nothing.
+        if (ZREnginePreferences::runInAutomatedMode.get()) {
+            ZRLog(QStringLiteral("Automated mode: %1 crashes in a row, keeping the download queue instead of offering to reset it")
+                      .arg(PTPreferences::numberOfConsecutiveCrashes.get()));
+            return std::nullopt;
+        }
         alert.messageText = Localized("Trovik detected that it's been crashing a lot on you lately. If this is caused by "
                                       "something that's saved in the queue, the queue can be reset now.");
         alert.informativeText = Localized("If you are experiencing crashes of Trovik, please report them to ")

@@ -6,6 +6,7 @@
 #include "TrovikCore/settings/ZREnginePreferences.h"
 #include "TrovikCore/queue/ZRDownloadsController.h"
 #include "ZRCore/ZRLocalization.h"
+#include "ZRCore/ZRLog.h"
 #include "ZRCoreUI/ZRAlertPresenter.h"
 #include "ZRCoreUI/ZRTextPopover.h"
 
@@ -47,8 +48,12 @@ void ZRMainWindowQueueManager::downloaderDidFinish(ZRDownloader* downloader)
     if (!downloader->error()) {
         const qint64 successes = ZREnginePreferences::numberOfSuccessfulDownloads.get() + 1;
         ZREnginePreferences::numberOfSuccessfulDownloads.set(successes);
-        if (successes == 10)
-            services().after(0, this, [this] { services().askForRatings(); });
+        if (successes == 10) {
+            if (ZREnginePreferences::runInAutomatedMode.get())
+                ZRLog(QStringLiteral("Automated mode: not asking for a rating after the 10th successful download"));
+            else
+                services().after(0, this, [this] { services().askForRatings(); });
+        }
         services().addCompletedDownload(ZRMainWindowQueueServices::completedDownloadRecord(*downloader));
     }
     updateTouchBarControls();
@@ -76,6 +81,12 @@ void ZRMainWindowQueueManager::_showSupportButtonHelpPopover(ZRDownloader* downl
                                   "support button and follow on-screen instructions.")
                             .arg(downloader->metadata().title.value_or(downloader->url().toDisplayString()));
     alert.informativeText = Localized("This message will only be displayed once.");
+    // Nobody would dismiss the alert, and the rest of this download's end waits for it.
+    if (ZREnginePreferences::runInAutomatedMode.get()) {
+        ZRLog(QStringLiteral("Automated mode: the support hint is shown as a floating notice instead of an alert"));
+        showAutomatedModeNotice(alert.messageText);
+        return;
+    }
     alert.addOKButton();
     ZRAlertPresenter::shared().runModal(alert);
     if (m_supportButton)

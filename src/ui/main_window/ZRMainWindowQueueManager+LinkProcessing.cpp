@@ -72,8 +72,7 @@ void ZRMainWindowQueueManager::linkProcessingDidEnd(const QList<ZRProcessedURL>&
 void ZRMainWindowQueueManager::respondToUnrecognizedLinks(const QList<QUrl>& links)
 {
     if (ZREnginePreferences::runInAutomatedMode.get()) {
-        services().showFloatingNotification(ZRSystemNotification(QApplication::windowIcon(), Localized("Link ignored"),
-            Localized("Automated mode enabled"), QUuid::createUuid().toString(QUuid::WithoutBraces)));
+        showAutomatedModeNotice(Localized("Link ignored"));
         for (const QUrl& link : links)
             services().logSuppressedAction(unsupportedLinkAction, link);
         return;
@@ -89,6 +88,12 @@ void ZRMainWindowQueueManager::respondToUnrecognizedLinks(const QList<QUrl>& lin
         }
     }
     showUnrecognizedLinksAlert(links);
+}
+
+void ZRMainWindowQueueManager::showAutomatedModeNotice(const QString& message)
+{
+    services().showFloatingNotification(ZRSystemNotification(QApplication::windowIcon(), message,
+        Localized("Automated mode enabled"), QUuid::createUuid().toString(QUuid::WithoutBraces)));
 }
 
 void ZRMainWindowQueueManager::presentAlert(const ZRAlert& alert, std::function<void(const ZRAlertResult&)> completion)

@@ -86,6 +86,8 @@ private:
     bool queueEndedWell() const;
     void setLoadingIndicatorVisible(bool visible);
     void respondToUnrecognizedLinks(const QList<QUrl>& links);
+    // In automated mode a floating notice stands in for what would have been asked or shown.
+    void showAutomatedModeNotice(const QString& message);
     void showCommunityIntegrationAlert(const QUrl& link, const QString& entry);
     void showUnrecognizedLinksAlert(const QList<QUrl>& links);
     void _handleLinkProcessingFailUserResponse(int response, const QList<QUrl>& links);

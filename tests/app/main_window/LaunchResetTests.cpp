@@ -5,6 +5,8 @@
 
 #include "PlomtideUI/PTPreferences.h"
 #include "TrovikCore/direct/HTTPDirectDownloader.h"
+#include "TrovikCore/settings/ZREnginePreferences.h"
+#include "ZRCore/ZRLog.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +96,21 @@ TEST(LaunchReset, RepeatedCrashesOfferTheReset)
         EXPECT_EQ(alert.buttons, (QStringList { QStringLiteral("Cancel"), QStringLiteral("Reset Queue") }));
         EXPECT_EQ(rig.steps, reactivation);
     }
+}
+
+TEST(LaunchReset, AutomatedModeKeepsTheQueueAfterRepeatedCrashesWithoutAsking)
+{
+    LaunchRig rig;
+    PTPreferences::lastLaunchDidCrash.set(true);
+    PTPreferences::numberOfConsecutiveCrashes.set(3);
+    ZREnginePreferences::runInAutomatedMode.set(true);
+    ZRLogCapture log;
+    rig.launch(false);
+    ZREnginePreferences::runInAutomatedMode.set(false);
+    EXPECT_TRUE(rig.alerts.asked().isEmpty());
+    EXPECT_EQ(rig.restored->numberOfDownloaders(), 2);
+    EXPECT_TRUE(rig.steps.isEmpty());
+    EXPECT_TRUE(log.contains(QStringLiteral("Automated mode: 3 crashes in a row, keeping the download queue")));
 }
 
 TEST(LaunchReset, AResetAlreadyAskedForNeedsNoAlert)

@@ -1,6 +1,7 @@
 #include "main_window/MainWindowTestSupport.h"
 
 #include "TrovikCore/history/ZRCompletedDownloadsController.h"
+#include "ZRCore/ZRLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,6 +65,30 @@ TEST(MainWindowDownloadEnd, TheSupportHintComesOnceAndNeverForACancellation)
 
     rig.finished(ErrorType::NotFound);
     EXPECT_EQ(rig.alerts.asked().size(), 1);
+}
+
+// Nobody answers in automated mode: neither prompt may wait for a dismissal.
+TEST(MainWindowDownloadEnd, AutomatedModeAsksNothingAtTheTenthSuccessOrTheFirstFailure)
+{
+    MainWindowRig rig;
+    ZREnginePreferences::runInAutomatedMode.set(true);
+    ZREnginePreferences::numberOfSuccessfulDownloads.set(9);
+    ZRLogCapture log;
+    rig.finished();
+    rig.finished(ErrorType::HTTPError, QStringLiteral("Clip"));
+    rig.services.runDelayed(0);
+    ZREnginePreferences::runInAutomatedMode.set(false);
+
+    EXPECT_TRUE(rig.alerts.asked().isEmpty());
+    EXPECT_EQ(ZREnginePreferences::numberOfSuccessfulDownloads.get(), 10);
+    EXPECT_FALSE(rig.services.events.contains(QStringLiteral("ratings")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Automated mode: not asking for a rating")));
+    const QStringList notices = rig.services.events.filter(QStringLiteral("notice "));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.first().contains(QStringLiteral("Trovik failed to download Clip.")));
+    EXPECT_TRUE(notices.first().endsWith(QStringLiteral(" / Automated mode enabled")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Automated mode: the support hint is shown as a floating notice")));
+    EXPECT_TRUE(ZRMainWindowQueueManager::didShowSupportButtonHelpPopover.get());
 }
 
 TEST(MainWindowDownloadEnd, OnlyCompleteMP4AndM4AFilesGoToTheMediaApplication)
