@@ -1,5 +1,6 @@
 #include "TrovikCore/queue/ZRStringURLs.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace {
@@ -27,12 +28,17 @@ bool endsCandidate(QChar character)
 }
 
 // ",http://…" and ";http://…" separate two links; a link inside a path ("/https://…") does not.
+// Compared in place: a regular expression run here, once per separator, would read the whole
+// text each time and make a long text full of entities ("&amp;") take minutes.
 bool startsNextLink(const QString& text, qsizetype index)
 {
     if (text.at(index) != u',' && text.at(index) != u';')
         return false;
-    return schemeStart().match(text, index + 1, QRegularExpression::NormalMatch,
-                                  QRegularExpression::AnchorAtOffsetMatchOption).hasMatch();
+    const QStringView rest = QStringView(text).sliced(index + 1);
+    for (const QLatin1StringView scheme : { QLatin1StringView("http://"), QLatin1StringView("https://"), QLatin1StringView("ftp://") })
+        if (rest.startsWith(scheme, Qt::CaseInsensitive))
+            return true;
+    return false;
 }
 
 QChar openingBracket(QChar closing)
@@ -54,11 +60,18 @@ bool isTrailingPunctuation(QChar character)
 
 QString trimmedCandidate(QString candidate)
 {
+    // Brackets are counted once and the counts kept as the end is chopped; counting again for
+    // every chopped bracket made a link followed by many of them quadratic.
+    QHash<QChar, qsizetype> counts;
+    for (const QChar character : std::as_const(candidate))
+        if (QStringLiteral("()[]{}").contains(character))
+            ++counts[character];
     while (!candidate.isEmpty()) {
         const QChar last = candidate.back();
         const QChar opening = openingBracket(last);
-        if (isTrailingPunctuation(last)
-            || (!opening.isNull() && candidate.count(last) > candidate.count(opening))) {
+        if (isTrailingPunctuation(last) || (!opening.isNull() && counts.value(last) > counts.value(opening))) {
+            if (!opening.isNull())
+                --counts[last];
             candidate.chop(1);
             continue;
         }
@@ -74,12 +87,16 @@ bool isDownloadableURL(const QUrl& url)
 }
 } // namespace
 
-QList<QUrl> allURLs(const QString& text)
+QList<QUrl> allURLs(const QString& input)
 {
+    // Each match would otherwise check the whole text anew, once per link found; checked once
+    // here, with broken surrogates replaced, the matches can skip it.
+    const QString text = input.isValidUtf16() ? input : QString::fromUtf8(input.toUtf8());
     QList<QUrl> result;
     qsizetype from = 0;
     while (from < text.size()) {
-        const QRegularExpressionMatch match = linkStart().match(text, from);
+        const QRegularExpressionMatch match = linkStart().match(text, from, QRegularExpression::NormalMatch,
+            QRegularExpression::DontCheckSubjectStringMatchOption);
         if (!match.hasMatch())
             break;
         const qsizetype start = match.capturedStart();

@@ -1,11 +1,14 @@
 #include "utils/scripting/ZRScriptingInterface.h"
 
+#include "TrovikCore/queue/ZRStringURLs.h"
 #include "ZRCore/ZRLog.h"
 #include "utils/scripting/ZROpenAllURLsInTextCommand.h"
 #include "utils/scripting/ZRStartCommand.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusError>
+#include <QFutureWatcher>
+#include <QtConcurrent>
 
 bool ZRScriptingInterface::registerOn(QDBusConnection bus, QObject* parent)
 {
@@ -33,5 +36,17 @@ int ZRScriptingInterface::Start() { return ZRStartCommand().performDefaultImplem
 
 int ZRScriptingInterface::OpenAllURLsInText(const QString& inText)
 {
-    return ZROpenAllURLsInTextCommand({ { QStringLiteral("inText"), inText } }).performDefaultImplementation();
+    const ZROpenAllURLsInTextCommand command({ { QStringLiteral("inText"), inText } });
+    const std::optional<QString> text = command.text();
+    if (!text || text->size() <= largeTextLength || !calledFromDBus())
+        return text ? ZROpenAllURLsInTextCommand::openLinks(allURLs(*text)) : 0;
+    setDelayedReply(true);
+    auto* search = new QFutureWatcher<QList<QUrl>>(this);
+    connect(search, &QFutureWatcher<QList<QUrl>>::finished, this,
+        [search, request = message(), bus = connection()]() mutable {
+            search->deleteLater();
+            bus.send(request.createReply(ZROpenAllURLsInTextCommand::openLinks(search->result())));
+        });
+    search->setFuture(QtConcurrent::run([text = *text] { return allURLs(text); }));
+    return 0;
 }

@@ -1,15 +1,19 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QObject>
 
 // The scripting commands on the session bus as com.maroveld.Trovik at /com/maroveld/Trovik.
-class ZRScriptingInterface : public QObject {
+class ZRScriptingInterface : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.maroveld.Trovik")
 public:
     static inline const QString serviceName = QStringLiteral("com.maroveld.Trovik");
     static inline const QString objectPath = QStringLiteral("/com/maroveld/Trovik");
+    // Longer texts are searched for links off the main thread, so the interface (and the
+    // windows) keep answering meanwhile; the caller gets its answer when the search is done.
+    static constexpr qsizetype largeTextLength = 64 * 1024;
 
     using QObject::QObject;
 

@@ -123,8 +123,8 @@ TEST(ApplicationEnd, TheQueueOfABusyRunSurvivesKillNine)
     const QStringList finished = finishedFiles();
     ASSERT_LT(finished.size(), count);
     for (int index = 0; index < count; ++index) {
-        if (!finished.contains(QStringLiteral("clip%1.mp4").arg(index)))
-            EXPECT_TRUE(savedLinks.contains(links[index])) << links[index].toStdString() << " is neither downloaded nor saved";
+        const bool downloaded = finished.contains(QStringLiteral("clip%1.mp4").arg(index));
+        EXPECT_TRUE(downloaded || savedLinks.contains(links[index])) << links[index].toStdString() << " is neither downloaded nor saved";
     }
 }
 
