@@ -12,6 +12,13 @@
 
 namespace {
 const QByteArray sqliteHeader("SQLite format 3\0", 16);
+const QStringList probes {
+    QStringLiteral("PRAGMA user_version"),
+    QStringLiteral("SELECT name FROM sqlite_master"),
+    QStringLiteral("SELECT max(id) FROM completed_downloads"),
+    QStringLiteral("SELECT id FROM completed_downloads ORDER BY date_completed DESC LIMIT 1"),
+    QStringLiteral("SELECT id FROM completed_downloads WHERE normalized_url = ''"),
+};
 const QStringList journalSuffixes { QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal") };
 
 // Only a verdict of damage counts: a busy or unreadable database is not set aside.
@@ -32,11 +39,16 @@ std::optional<QString> integrityProblem(const QString& path)
         if (!database.open()) {
             problem = damage(database.lastError());
         } else {
+            // The schema and the roots of the table and its indexes, not every page: a full check
+            // of a large history would hold up each launch.
             QSqlQuery query(database);
-            if (!query.exec(QStringLiteral("PRAGMA quick_check")) || !query.next())
-                problem = damage(query.lastError());
-            else if (const QString answer = query.value(0).toString(); answer != QLatin1String("ok"))
-                problem = answer;
+            for (const QString& probe : probes) {
+                if (!query.exec(probe)) {
+                    problem = damage(query.lastError());
+                    break;
+                }
+                while (query.next()) { }
+            }
         }
         database.close();
     }
