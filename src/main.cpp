@@ -53,10 +53,22 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(ZRApplicationIcon());
 
     registerBuiltInDownloaders();
-    ZRAppDelegate delegate;
-    // From here on a SIGTERM or SIGINT quits as Quit does, also while a window waits modally.
+    // A SIGTERM or SIGINT quits as Quit does, also while a window waits modally. One that comes
+    // while the delegate is being made (its launch check may ask a question) ends that question
+    // and is acted on once the delegate exists.
     Platform::TerminationSignals terminationSignals;
+    int signalBeforeDelegate = 0;
+    QObject::connect(&terminationSignals, &Platform::TerminationSignals::received, &application, [&](int signalNumber) {
+        signalBeforeDelegate = signalNumber;
+        QCoreApplication::exit(0);
+    });
+    ZRAppDelegate delegate;
+    terminationSignals.disconnect(&application);
     QObject::connect(&terminationSignals, &Platform::TerminationSignals::received, &delegate, &ZRAppDelegate::terminateOnSignal);
+    if (signalBeforeDelegate) {
+        delegate.terminateOnSignal(signalBeforeDelegate);
+        return application.exec();
+    }
     // Listen before launching: a modal first-launch window must not leave a later start
     // waiting. What arrives before the launch is done is handled right after it.
     bool launched = false;

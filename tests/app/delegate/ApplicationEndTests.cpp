@@ -3,6 +3,7 @@
 #include "TestEnvironment.h"
 
 #include "PlomtideCore/PTFFmpegLocator.h"
+#include "PlomtideUI/PTPreferences.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
 #include "ZRCore/ZRPreferences.h"
 
@@ -63,6 +64,32 @@ TEST(ApplicationEnd, TermAndIntQuitAsQuitDoesAndAreNoCrash)
         ASSERT_TRUE(next.waitForExit(20000));
         EXPECT_FALSE(next.log().contains(QStringLiteral("did not end cleanly"))) << name.toStdString() << next.logText();
     }
+}
+
+TEST(ApplicationEnd, ATermWhileTheLaunchWaitsOnTheCrashQuestionEndsTheRunCleanly)
+{
+    QTemporaryDir downloads;
+    useSettings(downloads.path(), false);
+    // Two crashes recorded and a marker left by a third: this launch asks about the queue.
+    PTPreferences::numberOfConsecutiveCrashes.set(2);
+    ZRPreferences::shared().synchronize();
+    QDir().mkpath(dataFolder());
+    QFile marker(dataFolder() + QStringLiteral("/running"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.write("0\n");
+    marker.close();
+
+    {
+        ApplicationRun asking({});
+        // The run writes its own marker before it asks.
+        ASSERT_TRUE(asking.waitFor([&] { return readAll(marker.fileName()).trimmed().toLongLong() > 0; }, 20000)) << asking.logText();
+        ASSERT_TRUE(asking.waitFor([&] { return asking.log().contains(QStringLiteral("did not end cleanly (3 in a row)")); }, 20000));
+        asking.sendSignal(SIGTERM);
+        ASSERT_TRUE(asking.waitForExit(20000)) << asking.logText();
+        EXPECT_TRUE(asking.endedCleanly()) << asking.logText();
+        EXPECT_TRUE(asking.log().contains(QStringLiteral("Received SIGTERM"))) << asking.logText();
+    }
+    EXPECT_FALSE(QFile::exists(marker.fileName()));
 }
 
 TEST(ApplicationEnd, AnAutomatedLaunchAfterThreeTerminatedRunsDownloadsAndQuitsByItself)
