@@ -3,8 +3,11 @@
 #include "TrovikCore/media/ZRSubtitleSaver.h"
 #include "TrovikCore/transfer/ZRNetworkAccess.h"
 #include "TrovikCore/transfer/ZRResourceFetch.h"
+#include "TrovikCore/settings/ZREnginePreferences.h"
 #include "ZRCore/ZRLocalization.h"
+#include "ZRCore/ZRLog.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QSaveFile>
@@ -68,4 +71,25 @@ void ZRDownloader::downloadSubtitlesToFile(const ZRSubtitleQuality& track, const
             completion(ZRError { ZRError::ErrorType::Unknown, result.errors.join(u'\n') });
     });
     saver->saveTo(track, filePath, refererOf(*this));
+}
+
+// Beside a finished file, as the Destination settings ask: "<name>.json" with the metadata and
+// "<name>.jpg" with the thumbnail. A file already there is left as it is.
+void ZRDownloader::writeCompanionFiles()
+{
+    const QFileInfo file(m_fileURL.toLocalFile());
+    if (m_fileURL.isEmpty() || !file.isFile())
+        return;
+    const QString stem = file.absolutePath() + u'/' + file.completeBaseName();
+    const auto isFree = [](const QString& path) { return !QFileInfo(path).exists() && !QFileInfo(path).isSymLink(); };
+    if (ZREnginePreferences::writeMetadataIntoExternalFile.get() && isFree(stem + QStringLiteral(".json"))) {
+        if (const std::optional<ZRError> error = writeMetadataJSON(stem + QStringLiteral(".json")))
+            ZRLog(error->message);
+    }
+    if (ZREnginePreferences::saveThumbnails.get() && m_metadata.previewImageURL && isFree(stem + QStringLiteral(".jpg"))) {
+        writeThumbnailJPEG(stem + QStringLiteral(".jpg"), [](const std::optional<ZRError>& error) {
+            if (error)
+                ZRLog(QStringLiteral("The thumbnail was not saved: %1").arg(error->message));
+        });
+    }
 }

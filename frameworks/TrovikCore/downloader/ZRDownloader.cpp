@@ -445,6 +445,8 @@ void ZRDownloader::finish(const std::optional<ZRError>& error)
     m_error = error;
     if (error)
         ZRLog(QStringLiteral("Download %1 failed (%2): %3").arg(m_uuid).arg(int(error->type)).arg(error->message));
+    else
+        writeCompanionFiles();
     setState(State::Finished);
     Q_EMIT didFinish();
 }

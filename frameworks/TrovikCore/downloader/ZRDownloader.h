@@ -199,6 +199,7 @@ protected:
 
 private:
     QString sortedFolder(const QString& destination) const;
+    void writeCompanionFiles();
     void enterDownloading();
     // Saves the chosen subtitles and postprocesses; with `subtitlesOnly` there is no media file.
     void complete(bool subtitlesOnly);

@@ -33,10 +33,11 @@ public:
     // Files of a download go into a folder named after its site, then after its playlist.
     static inline const ZRPreference<bool> sortFilesByHost { "sortFilesByHost", false };
     static inline const ZRPreference<bool> sortFilesByPlaylist { "sortFilesByPlaylist", false };
-    // Stored for the Destination settings; nothing acts on them yet.
-    static inline const ZRPreference<bool> askForDestination { "askForDestination", false };
+    // A finished file gets its metadata ("<name>.json") and its thumbnail ("<name>.jpg") beside it.
     static inline const ZRPreference<bool> writeMetadataIntoExternalFile { "writeMetadataIntoExternalFile", false };
     static inline const ZRPreference<bool> saveThumbnails { "saveThumbnails", false };
+    // Stored for the Destination settings; nothing acts on it yet.
+    static inline const ZRPreference<bool> askForDestination { "askForDestination", false };
 
     // The proxy without its password (see ProxyConfiguration::password).
     static std::optional<ZRDownloadCenter::ProxyConfiguration> proxy(const ZRPreferences& store = ZRPreferences::shared());

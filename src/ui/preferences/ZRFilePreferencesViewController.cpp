@@ -74,13 +74,11 @@ ZRFilePreferencesViewController::ZRFilePreferencesViewController(QWidget* parent
     _sortFilesByHostButton = addCheckBox(Localized("Sort files into folders by site"), "toggleSortByHost");
     _sortFilesByPlaylistButton = addCheckBox(Localized("Sort files into folders by playlist"), "toggleSortByPlaylist");
     _askForDestinationButton = addCheckBox(Localized("Ask for a destination when adding links"), "toggleAskForDestination");
-    _saveExternalMetadataFileButton = addCheckBox(Localized("Save metadata into an external file"), "toggleSavingExternalMetadataFile");
-    _saveThumbnailsButton = addCheckBox(Localized("Save thumbnails"), "toggleSaveThumbnails");
-    // The engine does not act on these three yet; they say so instead of pretending.
-    for (QCheckBox* pending : { _askForDestinationButton, _saveExternalMetadataFileButton, _saveThumbnailsButton }) {
-        pending->setEnabled(false);
-        pending->setText(pending->text() + Localized(" (not available yet)"));
-    }
+    _saveExternalMetadataFileButton = addCheckBox(Localized("Save metadata into a file beside each download"), "toggleSavingExternalMetadataFile");
+    _saveThumbnailsButton = addCheckBox(Localized("Save thumbnails beside each download"), "toggleSaveThumbnails");
+    // Nothing asks for a destination yet; the box says so instead of pretending.
+    _askForDestinationButton->setEnabled(false);
+    _askForDestinationButton->setText(_askForDestinationButton->text() + Localized(" (not available yet)"));
     layout->addStretch(1);
     // Wrapped notes would otherwise squeeze the pane to their narrowest.
     setMinimumWidth(600);

@@ -1,9 +1,15 @@
+#include "LoopbackHttpServer.h"
 #include "TestEnvironment.h"
 #include "TrovikCore/downloader/ZRDownloader.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
 
 #include <QDir>
+#include <QBuffer>
 #include <QFileInfo>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -11,6 +17,7 @@ class TargetDownloader : public ZRDownloader {
 public:
     explicit TargetDownloader(const QUrl& url) : ZRDownloader(url, {}) {}
     using ZRDownloader::chooseTarget;
+    using ZRDownloader::finish;
     QString downloaderClassName() const override { return QStringLiteral("TargetDownloader"); }
 
 protected:
@@ -91,4 +98,74 @@ TEST(FileTarget, FilesAreSortedIntoFoldersBySiteAndPlaylistWhenAsked)
         downloader.setMetadata(metadata);
         EXPECT_EQ(targetOf(downloader), QString::fromUtf8(c.expected)) << c.expected;
     }
+}
+
+TEST(FileTarget, AFinishedFileGetsItsMetadataAndThumbnailBesideItWhenAsked)
+{
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.listen());
+    QImage picture(32, 18, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    picture.save(&buffer, "PNG");
+    server.serveBytes(QStringLiteral("/thumb.png"), png, "image/png");
+
+    const QString folder = destination();
+    ZREnginePreferences::setFileNameFormat(QStringLiteral("<__title__>"));
+    const struct {
+        bool metadata;
+        bool thumbnail;
+        bool failed;
+    } cases[] = { { false, false, false }, { true, true, false }, { true, true, true } };
+    int number = 0;
+    for (const auto& c : cases) {
+        ZREnginePreferences::writeMetadataIntoExternalFile.set(c.metadata);
+        ZREnginePreferences::saveThumbnails.set(c.thumbnail);
+        TargetDownloader downloader(QUrl(QStringLiteral("https://www.example.com/clip.mp4")));
+        ZRDownloaderMetadata metadata = episode();
+        metadata.title = QStringLiteral("Clip %1").arg(++number);
+        metadata.previewImageURL = server.url(QStringLiteral("/thumb.png"));
+        downloader.setMetadata(metadata);
+        ASSERT_EQ(downloader.chooseTarget(), std::nullopt);
+        QFile media(downloader.fileURL().toLocalFile());
+        ASSERT_TRUE(media.open(QIODevice::WriteOnly));
+        media.close();
+        downloader.finish(c.failed ? std::optional<ZRError>(ZRError { ZRError::ErrorType::Unknown, QStringLiteral("no") }) : std::nullopt);
+
+        const QString stem = folder + QStringLiteral("/Clip %1").arg(number);
+        const bool expected = c.metadata && !c.failed;
+        EXPECT_EQ(QFile::exists(stem + QStringLiteral(".json")), expected) << number;
+        if (expected) {
+            QFile json(stem + QStringLiteral(".json"));
+            ASSERT_TRUE(json.open(QIODevice::ReadOnly));
+            EXPECT_EQ(QJsonDocument::fromJson(json.readAll()).object(), metadata.dictionaryRepresentation());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(stem + QStringLiteral(".jpg")); }, 5000));
+            EXPECT_EQ(QImage(stem + QStringLiteral(".jpg")).size(), QSize(32, 18));
+        } else {
+            QTest::qWait(50);
+            EXPECT_FALSE(QFile::exists(stem + QStringLiteral(".jpg"))) << number;
+        }
+    }
+}
+
+TEST(FileTarget, AMetadataFileAlreadyThereIsLeftAlone)
+{
+    const QString folder = destination();
+    ZREnginePreferences::setFileNameFormat(QStringLiteral("<__title__>"));
+    ZREnginePreferences::writeMetadataIntoExternalFile.set(true);
+    QFile existing(folder + QStringLiteral("/Pilot.json"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("mine");
+    existing.close();
+
+    TargetDownloader downloader(QUrl(QStringLiteral("https://www.example.com/clip.mp4")));
+    downloader.setMetadata(episode());
+    ASSERT_EQ(downloader.chooseTarget(), std::nullopt);
+    QFile media(downloader.fileURL().toLocalFile());
+    ASSERT_TRUE(media.open(QIODevice::WriteOnly));
+    media.close();
+    downloader.finish(std::nullopt);
+    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(existing.readAll(), QByteArray("mine"));
 }

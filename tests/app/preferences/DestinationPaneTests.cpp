@@ -169,7 +169,12 @@ TEST_F(DestinationPane, CheckBoxesWriteTheirSettingsAtOnce)
     const struct {
         const char* box;
         const char* key;
-    } cases[] = { { "toggleSortByHost", "sortFilesByHost" }, { "toggleSortByPlaylist", "sortFilesByPlaylist" } };
+    } cases[] = {
+        { "toggleSortByHost", "sortFilesByHost" },
+        { "toggleSortByPlaylist", "sortFilesByPlaylist" },
+        { "toggleSavingExternalMetadataFile", "writeMetadataIntoExternalFile" },
+        { "toggleSaveThumbnails", "saveThumbnails" },
+    };
     for (const auto& c : cases) {
         QCheckBox* box = pane.findChild<QCheckBox*>(QString::fromLatin1(c.box));
         ASSERT_NE(box, nullptr) << c.box;
