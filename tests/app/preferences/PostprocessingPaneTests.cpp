@@ -190,3 +190,16 @@ TEST(CustomScriptEditor, IsOpenedFromThePaneAndSavesWhenClosed)
     EXPECT_EQ(storedSetting(QStringLiteral("customPostprocessingScriptPath")).toString(), Editor::scriptFilePath());
     EXPECT_TRUE(QFileInfo(Editor::scriptFilePath()).isExecutable());
 }
+
+TEST(PostprocessingPane, WarnsOnceAboutAConversionProgramWithoutPresets)
+{
+    ScriptedAlertPresenter& alerts = ScriptedAlertPresenter::install();
+    ZREnginePreferences::vantileApplicationPath.set(QStringLiteral("/bin/true"));
+    for (int launch = 0; launch < 2; ++launch) {
+        Pane pane;
+        pane.loadPreferences();
+        pane.loadPreferences();
+    }
+    EXPECT_EQ(alerts.askedMessages(), QStringList { "There are no available Vantile presets." });
+    EXPECT_TRUE(storedSetting(QStringLiteral("ZRDidWarnAboutNoVantilePresets")).toBool());
+}
