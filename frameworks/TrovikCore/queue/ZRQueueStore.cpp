@@ -41,8 +41,14 @@ bool ZRQueueStore::save(const QList<ZRDownloader*>& downloaders) const
 QList<ZRDownloader*> ZRQueueStore::load(QObject* parent) const
 {
     QFile file(m_filePath);
-    if (!file.exists())
+    const QFileInfo info(m_filePath);
+    if (!file.exists() && !info.isSymLink())
         return {};
+    // Only our own plain file: a link or a device in its place (/dev/zero) is not read.
+    if (info.isSymLink() || !info.isFile()) {
+        moveAside(info.isSymLink() ? QStringLiteral("it is a symbolic link") : QStringLiteral("it is not a file"));
+        return {};
+    }
     if (file.size() > maximumFileSize) {
         moveAside(QStringLiteral("it is too large"));
         return {};
@@ -52,7 +58,7 @@ QList<ZRDownloader*> ZRQueueStore::load(QObject* parent) const
         return {};
     }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(file.read(maximumFileSize), &parseError);
     file.close();
     if (!document.isObject() || !document.object().value(downloadsKey).isArray()) {
         moveAside(parseError.error != QJsonParseError::NoError ? parseError.errorString() : QStringLiteral("it holds no queue"));

@@ -153,4 +153,25 @@ TEST_F(QueueSavedStateTest, ASavedQueueReplacedByALinkIsNotWrittenThrough)
     ASSERT_TRUE(other.open(QIODevice::ReadOnly));
     EXPECT_EQ(other.readAll(), QByteArray("keep me"));
 }
+TEST_F(QueueSavedStateTest, ASavedQueueThatIsALinkIsSetAsideUnread)
+{
+    {
+        auto controller = makeController();
+        controller->addDownloaders({ direct(QStringLiteral("https://example.com/a.mp4")) });
+        ASSERT_TRUE(controller->saveUnfinishedDownloads());
+    }
+    const QString elsewhere = queueFile() + QStringLiteral(".elsewhere");
+    ASSERT_TRUE(QFile::rename(queueFile(), elsewhere));
+    // A device that never ends, and an ordinary queue file somewhere else.
+    for (const QString& target : { QStringLiteral("/dev/zero"), elsewhere }) {
+        ASSERT_TRUE(QFile::link(target, queueFile()));
+        ZRLogCapture log;
+        auto controller = makeController();
+        controller->restorePreviousSessionOrResetQueue();
+        EXPECT_EQ(controller->numberOfDownloaders(), 0) << target.toStdString();
+        EXPECT_FALSE(QFileInfo(queueFile()).isSymLink());
+        EXPECT_TRUE(log.contains(QStringLiteral("it is a symbolic link"))) << target.toStdString();
+    }
+    EXPECT_GT(QFileInfo(elsewhere).size(), 0);
+}
 } // namespace
