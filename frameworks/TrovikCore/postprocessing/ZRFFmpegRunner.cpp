@@ -69,7 +69,8 @@ void ZRFFmpegRunner::start(const QString& program, const QStringList& arguments,
     Platform::ChildProcess::endWithParent(m_process);
     if (timeoutMs > 0)
         m_timeout.start(timeoutMs);
-    if (m_stallTimeoutMs > 0)
+    // A fed process waits for its first input, which is no stall of its own.
+    if (m_stallTimeoutMs > 0 && !m_feedsInput)
         m_stallTimer.start(m_stallTimeoutMs);
     m_process.start();
 }
@@ -104,7 +105,9 @@ void ZRFFmpegRunner::closeInput()
 void ZRFFmpegRunner::readOutput()
 {
     const QByteArray chunk = m_process.readAllStandardOutput();
-    if (!chunk.isEmpty() && m_stallTimeoutMs > 0 && !m_ended)
+    // Output shows work; a fed process that has taken all its input waits for us instead.
+    const bool waitsForInput = m_feedsInput && !m_inputClosed && m_process.bytesToWrite() == 0;
+    if (!chunk.isEmpty() && m_stallTimeoutMs > 0 && !m_ended && !waitsForInput)
         m_stallTimer.start(m_stallTimeoutMs);
     if (m_output.size() < maximumOutput)
         m_output += chunk.left(maximumOutput - m_output.size());
