@@ -444,3 +444,26 @@ TEST_F(RowItem, ALongTitleStaysOnOneLineEndingInAnEllipsis)
     EXPECT_LT(label->height(), 2 * label->fontMetrics().lineSpacing());
     EXPECT_EQ(label->toolTip(), title);
 }
+
+TEST_F(RowItem, ThePlaceholderNameKeepsClearOfTheDetailsLineAndTheStatusBar)
+{
+    bound([](RowTestDownloader& d) {
+        ZRDownloader::Metadata metadata;
+        metadata.title = QStringLiteral("A clip without a picture");
+        d.setMetadata(metadata);
+    });
+    // As short as a row of the one-column list, and as tall as one of the grid.
+    for (const int height : { 96, 180 }) {
+        row.setFixedSize(420, height);
+        row.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+        QCoreApplication::processEvents();
+        const QWidget* root = row.thumbnailView()->parentWidget();
+        const QRect details(row.detailsLabel()->mapTo(root, QPoint()), row.detailsLabel()->size());
+        const QRect statusBar(row.statusBarView()->mapTo(root, QPoint()), row.statusBarView()->size());
+        const QRect name = row.thumbnailView()->nameArea();
+        EXPECT_GE(name.top(), details.bottom()) << height;
+        EXPECT_LE(name.bottom(), statusBar.top()) << height;
+        EXPECT_GT(name.height(), 0) << height;
+    }
+}

@@ -75,6 +75,11 @@ void ZRDownloadCollectionViewItem::viewDidLoad()
 
     buildStatusBar(rootLayout);
     applyDarkAppearance(m_rootView);
+    // The placeholder's name goes between the details line and the status bar, not under them.
+    m_detailsLabel->installEventFilter(this);
+    m_statusBarView->installEventFilter(this);
+    if (m_glassView)
+        m_glassView->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -181,4 +186,23 @@ void ZRDownloadCollectionViewItem::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     updateAppearance();
+}
+
+bool ZRDownloadCollectionViewItem::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == m_detailsLabel || watched == m_statusBarView || (m_glassView && watched == m_glassView))
+        && (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        updateThumbnailNameArea();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ZRDownloadCollectionViewItem::updateThumbnailNameArea()
+{
+    const int top = m_detailsLabel->mapTo(m_rootView, QPoint(0, m_detailsLabel->height())).y();
+    const int bottom = m_statusBarView->mapTo(m_rootView, QPoint(0, 0)).y();
+    if (bottom <= top) {
+        m_backgroundImageView->setNameArea(std::nullopt);
+        return;
+    }
+    m_backgroundImageView->setNameArea(QRect(0, top, m_rootView->width(), bottom - top));
 }

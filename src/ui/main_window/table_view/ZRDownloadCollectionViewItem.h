@@ -105,12 +105,14 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void viewDidLoad();
     void buildStatusBar(QBoxLayout* rootLayout);
     void applyDarkAppearance(QWidget* view);
     void observeNotifications();
+    void updateThumbnailNameArea();
     void _updatePreviewImage(const ZRDownloader::Metadata& metadata);
     void _updateAccessibility(bool forceAnnouncements);
     void setProgressBarLooks(bool error, bool cancelled);

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 namespace {
 std::optional<QString> siteName(const ZRDownloader& downloader)
@@ -54,6 +55,14 @@ void ZRThumbnailImageView::setDownloader(ZRDownloader* downloader)
     update();
 }
 
+void ZRThumbnailImageView::setNameArea(const std::optional<QRect>& area)
+{
+    if (area == m_nameArea)
+        return;
+    m_nameArea = area;
+    update();
+}
+
 void ZRThumbnailImageView::setImage(const QImage& image)
 {
     m_image = image;
@@ -86,11 +95,12 @@ void ZRThumbnailImageView::paintEvent(QPaintEvent*)
         return;
     }
     painter.fillRect(rect(), Qt::black);
+    const QRect area = nameArea();
     QFont font = painter.font();
-    font.setPixelSize(24);
+    font.setPixelSize(std::clamp(int(area.height() * 0.8), 10, 24));
     painter.setFont(font);
     painter.setPen(Qt::white);
-    painter.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, m_downloaderName.value_or(QString()));
+    painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, m_downloaderName.value_or(QString()));
 }
 
 bool ZRThumbnailImageView::canDragFile() const

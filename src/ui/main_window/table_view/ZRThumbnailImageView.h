@@ -25,6 +25,11 @@ public:
     void setDownloader(ZRDownloader* downloader);
     std::optional<QString> downloaderName() const { return m_downloaderName; }
 
+    // Where the placeholder's name goes; the whole view unless the row says which part its own
+    // text leaves free. In a short band the name gets smaller so it stays within it.
+    void setNameArea(const std::optional<QRect>& area);
+    QRect nameArea() const { return m_nameArea.value_or(rect()); }
+
     const QImage& image() const { return m_image; }
     bool hasImage() const { return !m_image.isNull(); }
     void setImage(const QImage& image);
@@ -57,5 +62,6 @@ private:
     QPointer<QTimer> m_draggingTimer;
     QPointer<ZRDownloader> m_downloader;
     std::optional<QString> m_downloaderName;
+    std::optional<QRect> m_nameArea;
     QImage m_image;
 };
