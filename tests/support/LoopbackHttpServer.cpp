@@ -243,6 +243,7 @@ private:
         m_dropAt = -1;
         m_stallAt = -1;
         m_rate = 0;
+        m_closeAfterBody = false;
         writeHead(status, contentType, body.size(), headers);
         pump();
     }
@@ -293,7 +294,8 @@ private:
         m_allowance = m_rate > 0 ? m_rate * kPacerIntervalMs / 1000 : 0;
         if (m_file && m_position > 0)
             m_file->seek(m_position);
-        writeHead(status, route.contentType, length, headers);
+        m_closeAfterBody = !head && route.announcedExtraBytes > 0;
+        writeHead(status, route.contentType, length + route.announcedExtraBytes, headers);
         if (m_rate > 0 && m_remaining > 0)
             m_pacer.start();
         pump();
@@ -374,7 +376,7 @@ private:
         m_file.reset();
         m_memoryBody.clear();
         m_responding = false;
-        if (m_closeAfter) {
+        if (m_closeAfter || m_closeAfterBody) {
             m_socket->disconnectFromHost();
             return;
         }
@@ -386,6 +388,7 @@ private:
     QByteArray m_input;
     bool m_responding = false;
     bool m_closeAfter = false;
+    bool m_closeAfterBody = false;
     QByteArray m_memoryBody;
     std::unique_ptr<QFile> m_file;
     QByteArray m_buffer;

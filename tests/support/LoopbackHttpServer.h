@@ -13,7 +13,8 @@ class QThread;
 
 // A small HTTP/1.1 server on 127.0.0.1 for tests and benchmarks. Serves registered
 // routes (bytes or a file) with single-range support, keep-alive, and faults on demand:
-// redirects, status codes, slow bodies, dropped or stalled connections, refused HEAD.
+// redirects, status codes, slow bodies, dropped or stalled connections, bodies shorter than announced,
+// refused HEAD.
 // Routes and the request log may be used from any thread; the sockets live either on
 // the thread that calls listen() or, with listenOnOwnThread(), on a thread of their own.
 class LoopbackHttpServer : public QObject {
@@ -32,6 +33,7 @@ public:
         qint64 dropAfterBytes = -1;      // close the connection after this many body bytes
         bool dropAlways = false;         // false: only the first response drops
         qint64 stallAfterBytes = -1;     // stop sending (connection stays open) after this many body bytes
+        qint64 announcedExtraBytes = 0;  // Content-Length claims this many more bytes than are sent, then the connection closes
         bool refuseHead = false;         // HEAD gets 405
         int delayMs = 0;                 // wait before answering
     };

@@ -5,12 +5,17 @@
 #include <QHash>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 // The bucket holds a quarter second of budget: enough to keep reads large, small enough
 // that a burst stays within a few percent of the rate.
 constexpr qint64 kBucketMilliseconds = 250;
-constexpr int kWakeIntervalMs = 25;
+// A refused client is woken once its bucket holds this part of what it asked for (and of the bucket),
+// so a throttled transfer reads a few large pieces a second instead of many small ones.
+constexpr double kWakeFill = 0.5;
+constexpr int kMinimumWakeMs = 2;
 // A client that has not asked for this long no longer counts for the fair share.
 constexpr qint64 kActiveWindowMs = 500;
 } // namespace
@@ -23,6 +28,8 @@ public:
         double tokens = 0;
         qint64 lastRefillMs = 0;
         qint64 lastRequestMs = 0;
+        // While refused: the budget it waits for.
+        double waitingFor = 0;
     };
 
     std::optional<qint64> limit;
@@ -33,18 +40,39 @@ public:
     qint64 activeClients(qint64 now) const
     {
         return std::max<qint64>(1, std::count_if(clients.cbegin(), clients.cend(), [now](const Client& client) {
-                                    return now - client.lastRequestMs <= kActiveWindowMs;
+                                    return now - client.lastRequestMs <= kActiveWindowMs || client.waitingFor > 0;
                                 }));
     }
+
+    double share(qint64 now) const { return double(*limit) / double(activeClients(now)); }
+    double capacity(qint64 now) const { return std::max(1.0, share(now) * kBucketMilliseconds / 1000.0); }
 
     // Refills `client` and returns how many bytes it may take now.
     double refill(Client& client, qint64 now) const
     {
-        const double share = double(*limit) / double(activeClients(now));
-        const double capacity = std::max(1.0, share * kBucketMilliseconds / 1000.0);
-        client.tokens = std::min(capacity, client.tokens + share * double(now - client.lastRefillMs) / 1000.0);
+        client.tokens = std::min(capacity(now), client.tokens + share(now) * double(now - client.lastRefillMs) / 1000.0);
         client.lastRefillMs = now;
         return client.tokens;
+    }
+
+    // One timer for the client whose bucket fills first.
+    void scheduleWake(qint64 now)
+    {
+        if (!limit)
+            return;
+        double soonestMs = -1;
+        for (const Client& client : std::as_const(clients)) {
+            if (client.waitingFor <= 0)
+                continue;
+            const double missing = std::max(0.0, client.waitingFor - client.tokens);
+            const double ms = missing * 1000.0 / share(now) - double(now - client.lastRefillMs);
+            soonestMs = soonestMs < 0 ? ms : std::min(soonestMs, ms);
+        }
+        if (soonestMs < 0) {
+            wake.stop();
+            return;
+        }
+        wake.start(std::max(kMinimumWakeMs, int(std::ceil(soonestMs))));
     }
 };
 
@@ -60,8 +88,21 @@ ZRBandwidthThrottle::ZRBandwidthThrottle(QObject* parent)
 {
     d->clock.start();
     d->wake.setSingleShot(true);
-    d->wake.setInterval(kWakeIntervalMs);
-    connect(&d->wake, &QTimer::timeout, this, &ZRBandwidthThrottle::budgetAvailable);
+    connect(&d->wake, &QTimer::timeout, this, [this] {
+        if (!d->limit)
+            return;
+        const qint64 now = d->clock.elapsed();
+        std::vector<const void*> ready;
+        for (auto it = d->clients.begin(); it != d->clients.end(); ++it) {
+            if (it->waitingFor > 0 && d->refill(*it, now) >= it->waitingFor) {
+                it->waitingFor = 0;
+                ready.push_back(it.key());
+            }
+        }
+        d->scheduleWake(now);
+        for (const void* client : ready)
+            Q_EMIT budgetAvailableFor(client);
+    });
 }
 
 ZRBandwidthThrottle::~ZRBandwidthThrottle() = default;
@@ -75,7 +116,9 @@ void ZRBandwidthThrottle::setLimit(std::optional<qint64> bytesPerSecond)
     for (Private::Client& client : d->clients) {
         client.tokens = 0;
         client.lastRefillMs = now;
+        client.waitingFor = 0;
     }
+    d->wake.stop();
     // Waiting clients learn about the new budget at once, unlimited ones too.
     Q_EMIT budgetAvailable();
 }
@@ -89,16 +132,22 @@ qint64 ZRBandwidthThrottle::request(const void* client, qint64 wanted)
     const qint64 now = d->clock.elapsed();
     auto it = d->clients.find(client);
     if (it == d->clients.end())
-        it = d->clients.insert(client, {0, now, now});
+        it = d->clients.insert(client, { 0, now, now, 0 });
     it->lastRequestMs = now;
     const qint64 granted = std::min(wanted, qint64(d->refill(*it, now)));
     if (granted <= 0) {
-        if (!d->wake.isActive())
-            d->wake.start();
+        it->waitingFor = std::max(1.0, std::min(double(wanted), d->capacity(now)) * kWakeFill);
+        d->scheduleWake(now);
         return 0;
     }
+    it->waitingFor = 0;
     it->tokens -= double(granted);
     return granted;
 }
 
-void ZRBandwidthThrottle::unregister(const void* client) { d->clients.remove(client); }
+void ZRBandwidthThrottle::unregister(const void* client)
+{
+    d->clients.remove(client);
+    if (d->limit)
+        d->scheduleWake(d->clock.elapsed());
+}

@@ -16,13 +16,16 @@ public:
     void setLimit(std::optional<qint64> bytesPerSecond);
     std::optional<qint64> limit() const;
 
-    // Transfers ask before reading: how many bytes `client` may take now (0: wait for budgetAvailable()).
+    // Transfers ask before reading: how many bytes `client` may take now (0: wait for budgetAvailableFor(client)).
     qint64 request(const void* client, qint64 wanted);
     void unregister(const void* client);
 
 Q_SIGNALS:
-    // Emitted when waiting clients may ask again.
+    // The limit changed: every waiting client may ask again.
     void budgetAvailable();
+    // `client`, refused earlier, now has budget for a worthwhile read. Only refused clients are woken,
+    // each once its own bucket has filled, so an idle or throttled transfer costs no wake-ups of the others.
+    void budgetAvailableFor(const void* client);
 
 private:
     class Private;

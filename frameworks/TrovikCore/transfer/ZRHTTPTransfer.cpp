@@ -4,12 +4,15 @@
 #include "TrovikCore/transfer/ZRHTTPTransferHeaders.h"
 #include "TrovikCore/transfer/ZRHTTPTransferState.h"
 #include "TrovikCore/transfer/ZRNetworkAccess.h"
+#include "ZRCore/ZRLocalization.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QStorageInfo>
 #include <QTimer>
 #include <algorithm>
 #include <limits>
@@ -20,10 +23,10 @@ namespace {
 // Bounded reads keep memory flat and let TCP push back on the server while throttled.
 constexpr qint64 kReplyBufferSize = 512 * 1024;
 constexpr qint64 kReadPiece = 256 * 1024;
-// No range is split below this; smaller files gain nothing from more connections.
-constexpr qint64 kMinimumSegment = 1 << 20;
-// Qt opens at most six connections to one host; more would queue and look stalled.
-constexpr int kMaximumParallelConnections = 6;
+// More would queue inside the manager and look stalled.
+constexpr int kMaximumParallelConnections = ZRNetworkAccess::connectionsPerHostAndManager;
+// Another connection must save more than a few of its own set-up times to be worth opening.
+constexpr qint64 kSplitSetupFactor = 4;
 constexpr int kProgressIntervalMs = 250;
 constexpr int kStateSaveIntervalMs = 1000;
 constexpr double kSpeedSmoothing = 0.25;
@@ -46,8 +49,6 @@ public:
         QNetworkReply* reply = nullptr;
         int segment = -1;
         qint64 requestStart = 0;
-        int failures = 0;
-        qint64 progressThisAttempt = 0;
         bool headersSeen = false;
         bool discardBody = false;
         bool networkDone = false;
@@ -59,7 +60,8 @@ public:
     Private(ZRHTTPTransfer* transfer, Options transferOptions, QNetworkAccessManager* manager, ZRBandwidthThrottle* bandwidth)
         : q(transfer)
         , options(std::move(transferOptions))
-        , network(manager ? manager : ZRNetworkAccess::manager())
+        , network(manager)
+        , pooled(!manager)
         , throttle(bandwidth)
         , file(options.partialFilePath)
     {
@@ -68,6 +70,8 @@ public:
     ZRHTTPTransfer* q;
     Options options;
     QNetworkAccessManager* network;
+    const bool pooled;
+    bool holdsPooledManager = false;
     QPointer<ZRBandwidthThrottle> throttle;
     QFile file;
     ZRHTTPTransferState state;
@@ -75,7 +79,17 @@ public:
     std::map<int, Connection> connections;
     int nextConnectionId = 0;
     int connectionLimit = 1;
+    int pooledConnections = 0;
     int epoch = 0;
+    // Retries since the file last held more than ever before; a server that cuts every response at
+    // the same place must not be asked forever.
+    int failures = 0;
+    qint64 progressMark = 0;
+    QElapsedTimer sinceStart;
+    qint64 firstResponseMs = -1;
+    bool throttledSinceLastTick = false;
+    // Refused by the throttle: reads wait for its wake-up instead of asking again on every arrival.
+    bool waitingForBudget = false;
     bool running = false;
     bool rangesAccepted = false;
     bool restartedFresh = false;
@@ -102,8 +116,14 @@ public:
     void retry(int id, const QString& reason);
     void restartWith(int id);
     void restartFresh();
-    void spawnConnections();
+    void spawnConnections(int count);
+    void considerSplitting();
+    bool splitPays() const;
     bool assignWork(int id);
+    bool writeAt(qint64 position, const char* data, qint64 size);
+    QString writeErrorText(qint64 unwritten) const;
+    bool wholeFileWritten() const;
+    void releasePooledManager();
     void checkStalls();
     void reportProgress(bool force);
     bool saveState();
@@ -147,10 +167,25 @@ void ZRHTTPTransfer::Private::start()
     for (const ZRHTTPTransferState::Span& span : state.missing())
         segments.push_back({span.first, span.second});
     if (segments.empty()) {
-        QTimer::singleShot(0, q, [this] { finish(Kind::Success); });
+        QTimer::singleShot(0, q, [this] {
+            if (wholeFileWritten())
+                finish(Kind::Success);
+            else
+                finish(Kind::ConnectionFailure, 0, Localized("The partial file is shorter than its saved state says."));
+        });
         return;
     }
     connectionLimit = std::clamp(options.maximumConnections, 1, kMaximumParallelConnections);
+    if (pooled && !holdsPooledManager) {
+        pooledConnections = connectionLimit;
+        network = ZRNetworkAccess::acquireTransferManager(options.url, pooledConnections);
+        holdsPooledManager = true;
+    }
+    failures = 0;
+    progressMark = state.completedBytes();
+    firstResponseMs = -1;
+    sinceStart.start();
+    speed = -1;
     speedClock.start();
     speedBytes = state.completedBytes();
     progressTimer.start(kProgressIntervalMs);
@@ -193,7 +228,6 @@ void ZRHTTPTransfer::Private::startConnection(int id)
     connection.discardBody = false;
     connection.networkDone = false;
     connection.stalled = false;
-    connection.progressThisAttempt = 0;
     connection.lastActivity.start();
     connection.reply = network->get(request);
     connection.reply->setReadBufferSize(kReplyBufferSize);
@@ -240,8 +274,9 @@ void ZRHTTPTransfer::Private::onHeaders(int id)
         state.validator = validator;
     if (connection.primary) {
         takeResponseDetails(reply);
-        if (rangesAccepted && state.total > 0 && connectionLimit > 1)
-            spawnConnections();
+        if (firstResponseMs < 0)
+            firstResponseMs = sinceStart.elapsed();
+        considerSplitting();
     }
 }
 
@@ -262,13 +297,20 @@ void ZRHTTPTransfer::Private::drain(int id)
     if (!reply)
         return;
     if (!connection.headersSeen) {
+        // A wake-up from the throttle can come before the response has; without its status it would
+        // pass for a whole body and the ranges already held would be thrown away for it.
+        if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+            if (connection.networkDone)
+                complete(id);
+            return;
+        }
         onHeaders(id);
         if (epoch != startEpoch || !running || connection.reply != reply)
             return;
     }
     if (connection.discardBody) {
         reply->readAll();
-    } else {
+    } else if (!waitingForBudget) {
         while (true) {
             Segment& segment = segments[connection.segment];
             if (segment.remaining() <= 0) {
@@ -279,20 +321,23 @@ void ZRHTTPTransfer::Private::drain(int id)
             if (wanted <= 0)
                 break;
             const qint64 granted = throttle ? throttle->request(q, wanted) : wanted;
-            if (granted <= 0)
+            if (granted < wanted)
+                throttledSinceLastTick = true;
+            if (granted <= 0) {
+                waitingForBudget = true;
                 return;
+            }
             buffer.resize(granted);
             const qint64 read = reply->read(buffer.data(), granted);
             if (read <= 0)
                 break;
             connection.lastActivity.restart();
-            if (!file.seek(segment.position) || file.write(buffer.constData(), read) != read) {
-                finish(Kind::LocalWriteError, 0, file.errorString());
+            if (!writeAt(segment.position, buffer.constData(), read)) {
+                finish(Kind::LocalWriteError, 0, writeErrorText(read));
                 return;
             }
             state.markCompleted(segment.position, segment.position + read);
             segment.position += read;
-            connection.progressThisAttempt += read;
             stateDirty = true;
         }
     }
@@ -348,11 +393,14 @@ void ZRHTTPTransfer::Private::segmentDone(int id)
 {
     Connection& connection = connections[id];
     segments[connection.segment].owner = -1;
-    connection.failures = 0;
     releaseReply(connection);
     connection.segment = -1;
     if (allComplete()) {
-        finish(Kind::Success);
+        // Only a file holding every byte the server announced is done; anything less is for a retry.
+        if (wholeFileWritten())
+            finish(Kind::Success);
+        else
+            finish(Kind::ConnectionFailure, 0, Localized("The download ended before the whole file was received."));
         return;
     }
     if (assignWork(id))
@@ -375,7 +423,7 @@ bool ZRHTTPTransfer::Private::assignWork(int id)
     auto largest = std::max_element(segments.begin(), segments.end(), [](const Segment& a, const Segment& b) {
         return a.remaining() < b.remaining();
     });
-    if (largest == segments.end() || largest->end < 0 || largest->remaining() < 2 * kMinimumSegment)
+    if (largest == segments.end() || largest->end < 0 || largest->remaining() < 2 * options.minimumSplitBytes)
         return false;
     const qint64 middle = largest->position + largest->remaining() / 2;
     const qint64 end = largest->end;
@@ -385,17 +433,43 @@ bool ZRHTTPTransfer::Private::assignWork(int id)
     return true;
 }
 
-void ZRHTTPTransfer::Private::spawnConnections()
+void ZRHTTPTransfer::Private::considerSplitting()
+{
+    if (!splitPays())
+        return;
+    spawnConnections(options.minimumSplitRemainingMs <= 0 ? connectionLimit : 1);
+}
+
+// A file gets another connection only when the rest, at the speed it is coming in, would take long enough
+// that opening one saves time; small files and throttled transfers stay on the connection they have.
+bool ZRHTTPTransfer::Private::splitPays() const
+{
+    if (!running || !rangesAccepted || state.total <= 0 || activeConnections() >= connectionLimit)
+        return false;
+    const bool splittable = std::any_of(segments.begin(), segments.end(), [this](const Segment& segment) {
+        return segment.end >= 0 && segment.remaining() >= 2 * options.minimumSplitBytes;
+    });
+    if (!splittable)
+        return false;
+    if (options.minimumSplitRemainingMs <= 0)
+        return true;
+    if (speed <= 0 || throttledSinceLastTick)
+        return false;
+    const double remainingMs = 1000.0 * double(state.total - state.completedBytes()) / speed;
+    return remainingMs >= double(std::max<qint64>(options.minimumSplitRemainingMs, kSplitSetupFactor * firstResponseMs));
+}
+
+void ZRHTTPTransfer::Private::spawnConnections(int count)
 {
     // The state names the total before the file grows to it, so a resumed file is never mistaken for a whole one;
     // without a state on disk the file stays sequential on this one connection.
     if (!saveState())
         return;
     if (file.size() < state.total && !file.resize(state.total)) {
-        finish(Kind::LocalWriteError, 0, file.errorString());
+        finish(Kind::LocalWriteError, 0, writeErrorText(state.total - file.size()));
         return;
     }
-    while (activeConnections() < connectionLimit) {
+    for (int added = 0; added < count && activeConnections() < connectionLimit; ++added) {
         const int id = nextConnectionId++;
         if (!assignWork(id)) {
             connections.erase(id);
@@ -408,14 +482,17 @@ void ZRHTTPTransfer::Private::spawnConnections()
 void ZRHTTPTransfer::Private::retry(int id, const QString& reason)
 {
     Connection& connection = connections[id];
-    if (connection.progressThisAttempt > 0)
-        connection.failures = 0;
     releaseReply(connection);
-    if (++connection.failures > options.retryLimit) {
+    const qint64 held = state.completedBytes();
+    if (held > progressMark) {
+        progressMark = held;
+        failures = 0;
+    }
+    if (++failures > options.retryLimit) {
         finish(Kind::ConnectionFailure, 0, reason);
         return;
     }
-    const int delay = options.retryDelayMs << std::min(connection.failures - 1, 6);
+    const int delay = options.retryDelayMs << std::min(failures - 1, 6);
     const int startEpoch = epoch;
     QTimer::singleShot(delay, q, [this, id, startEpoch] {
         if (running && epoch == startEpoch && connections.count(id) && connections[id].segment >= 0)
@@ -432,7 +509,7 @@ void ZRHTTPTransfer::Private::restartWith(int id)
     }
     std::erase_if(connections, [id](const auto& entry) { return entry.first != id; });
     if (!file.resize(0)) {
-        finish(Kind::LocalWriteError, 0, file.errorString());
+        finish(Kind::LocalWriteError, 0, writeErrorText(0));
         return;
     }
     Connection& connection = connections[id];
@@ -461,7 +538,7 @@ void ZRHTTPTransfer::Private::restartFresh()
     ++epoch;
     connections.clear();
     if (!file.resize(0)) {
-        finish(Kind::LocalWriteError, 0, file.errorString());
+        finish(Kind::LocalWriteError, 0, writeErrorText(0));
         return;
     }
     state.completed.clear();
@@ -512,6 +589,49 @@ void ZRHTTPTransfer::Private::reportProgress(bool force)
         lastReportedBytes = received;
         Q_EMIT q->progressChanged(received, state.total);
     }
+    considerSplitting();
+    throttledSinceLastTick = false;
+}
+
+bool ZRHTTPTransfer::Private::writeAt(qint64 position, const char* data, qint64 size)
+{
+    // Sequential writes need no seek.
+    if (file.pos() != position && !file.seek(position))
+        return false;
+    // A short write is not an error yet: the next one says why the disk took no more.
+    while (size > 0) {
+        const qint64 written = file.write(data, size);
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+QString ZRHTTPTransfer::Private::writeErrorText(qint64 unwritten) const
+{
+    const QStorageInfo volume(QFileInfo(options.partialFilePath).absolutePath());
+    const bool full = file.error() == QFileDevice::ResourceError
+        || (volume.isValid() && volume.bytesAvailable() >= 0 && volume.bytesAvailable() < std::max<qint64>(unwritten, 1));
+    if (full)
+        return Localized("There is not enough free space on the disk.");
+    return file.errorString();
+}
+
+bool ZRHTTPTransfer::Private::wholeFileWritten() const
+{
+    if (state.total < 0)
+        return true;
+    return state.missing().isEmpty() && state.completedBytes() == state.total && file.size() >= state.total;
+}
+
+void ZRHTTPTransfer::Private::releasePooledManager()
+{
+    if (!holdsPooledManager)
+        return;
+    holdsPooledManager = false;
+    ZRNetworkAccess::releaseTransferManager(network, options.url, pooledConnections);
 }
 
 bool ZRHTTPTransfer::Private::saveState()
@@ -550,6 +670,7 @@ void ZRHTTPTransfer::Private::finish(Kind kind, int status, const QString& messa
     stallTimer.stop();
     if (throttle)
         throttle->unregister(q);
+    releasePooledManager();
     if (kind == Kind::Success) {
         if (state.total >= 0 && file.size() != state.total)
             file.resize(state.total);
@@ -577,7 +698,7 @@ void ZRHTTPTransfer::Private::finish(Kind kind, int status, const QString& messa
 // From start(), which reports nothing before it returns.
 void ZRHTTPTransfer::Private::failWritingLater()
 {
-    const QString message = file.errorString();
+    const QString message = writeErrorText(0);
     QTimer::singleShot(0, q, [this, message] { finish(Kind::LocalWriteError, 0, message); });
 }
 
@@ -604,7 +725,8 @@ ZRHTTPTransfer::ZRHTTPTransfer(Options options, QNetworkAccessManager* network, 
     });
     connect(&d->stallTimer, &QTimer::timeout, this, [this] { d->checkStalls(); });
     if (d->throttle) {
-        connect(d->throttle, &ZRBandwidthThrottle::budgetAvailable, this, [this] {
+        const auto drainAll = [this] {
+            d->waitingForBudget = false;
             std::vector<int> ids;
             for (const auto& [id, connection] : d->connections)
                 ids.push_back(id);
@@ -613,6 +735,11 @@ ZRHTTPTransfer::ZRHTTPTransfer(Options options, QNetworkAccessManager* network, 
                 if (d->epoch == startEpoch && d->connections.count(id))
                     d->drain(id);
             }
+        };
+        connect(d->throttle, &ZRBandwidthThrottle::budgetAvailable, this, drainAll);
+        connect(d->throttle, &ZRBandwidthThrottle::budgetAvailableFor, this, [this, drainAll](const void* client) {
+            if (client == this)
+                drainAll();
         });
     }
 }
@@ -624,6 +751,7 @@ ZRHTTPTransfer::~ZRHTTPTransfer()
         if (d->file.isOpen() && d->state.completedBytes() > 0)
             d->saveState();
     }
+    d->releasePooledManager();
 }
 
 void ZRHTTPTransfer::start()
@@ -643,6 +771,8 @@ bool ZRHTTPTransfer::isRunning() const { return d->running; }
 qint64 ZRHTTPTransfer::bytesReceived() const { return d->state.completedBytes(); }
 qint64 ZRHTTPTransfer::totalBytes() const { return d->state.total; }
 double ZRHTTPTransfer::bytesPerSecond() const { return std::max(d->speed, 0.0); }
+int ZRHTTPTransfer::connectionCount() const { return d->running ? d->activeConnections() : 0; }
+bool ZRHTTPTransfer::isWaitingForConnection() const { return d->running && d->firstResponseMs < 0 && d->state.completedBytes() == 0; }
 QString ZRHTTPTransfer::contentType() const { return d->contentType; }
 QString ZRHTTPTransfer::suggestedFileName() const { return d->suggestedFileName; }
 QUrl ZRHTTPTransfer::finalUrl() const { return d->finalUrl; }

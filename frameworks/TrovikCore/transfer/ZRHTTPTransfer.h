@@ -23,11 +23,16 @@ public:
         QString partialFilePath;
         QByteArray referer;
         QList<QPair<QByteArray, QByteArray>> headers;
-        // More than 1 splits the file into ranges when the server accepts them.
+        // More than 1 splits the file into ranges when the server accepts them and splitting pays.
         int maximumConnections = 1;
+        // A range is split for another connection only when each half keeps at least this much...
+        qint64 minimumSplitBytes = 20 << 20;
+        // ...and the rest would still take this long at the speed measured so far (0: split at once).
+        int minimumSplitRemainingMs = 1500;
         // A connection that receives nothing for this long fails the transfer.
         int stallTimeoutMs = 30000;
-        // A dropped or stalled connection is resumed this many times in a row before the transfer fails.
+        // Dropped, cut short or stalled responses are retried this many times without the file growing
+        // past what it held before, then the transfer fails.
         int retryLimit = 4;
         // Doubles with each retry.
         int retryDelayMs = 250;
@@ -47,7 +52,8 @@ public:
         QString message;
     };
 
-    // `network` and `throttle` are not owned; `throttle` may be null, `network` null means ZRNetworkAccess::manager().
+    // `network` and `throttle` are not owned; `throttle` may be null, `network` null means a manager of
+    // ZRNetworkAccess's transfer pool, which never queues the transfer behind other downloads of the host.
     ZRHTTPTransfer(Options options, QNetworkAccessManager* network, ZRBandwidthThrottle* throttle, QObject* parent = nullptr);
     ~ZRHTTPTransfer() override;
 
@@ -61,6 +67,10 @@ public:
     qint64 totalBytes() const;
     // Smoothed over the last seconds.
     double bytesPerSecond() const;
+    // Connections with a request under way.
+    int connectionCount() const;
+    // Running, and no response has come yet.
+    bool isWaitingForConnection() const;
     QString contentType() const;
     // From Content-Disposition, when the server sends one.
     QString suggestedFileName() const;

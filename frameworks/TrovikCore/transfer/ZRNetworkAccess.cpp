@@ -1,11 +1,15 @@
 #include "TrovikCore/transfer/ZRNetworkAccess.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QUrl>
+#include <algorithm>
+#include <vector>
 
 namespace {
 // Owners may answer a cancelled request with a new one; this many rounds of cancelling is plenty.
@@ -17,6 +21,29 @@ QPointer<QNetworkAccessManager>& sharedManager()
     return manager;
 }
 
+struct PooledManager {
+    QPointer<QNetworkAccessManager> manager;
+    QHash<QString, int> connectionsByHost;
+};
+
+std::vector<PooledManager>& transferPool()
+{
+    static std::vector<PooledManager> pool;
+    return pool;
+}
+
+QString hostKey(const QUrl& url)
+{
+    return url.scheme().toLower() + QLatin1Char('/') + url.host().toLower() + QLatin1Char(':')
+        + QString::number(url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80));
+}
+
+void configure(QNetworkAccessManager* manager)
+{
+    manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    manager->setStrictTransportSecurityEnabled(true);
+}
+
 QList<QPointer<QNetworkReply>> repliesOf(QNetworkAccessManager* manager)
 {
     const QList<QNetworkReply*> children = manager->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly);
@@ -26,9 +53,8 @@ QList<QPointer<QNetworkReply>> repliesOf(QNetworkAccessManager* manager)
 // Runs while the application object is still whole. The manager's network thread must be gone by
 // then: left to the application's own teardown, it can deliver an event into an application that
 // no longer exists, which crashes the process on its way out.
-void shutDown()
+void shutDown(QNetworkAccessManager* manager)
 {
-    QNetworkAccessManager* manager = sharedManager();
     if (!manager)
         return;
     // Owners hear of their requests ending while everything they rely on still exists.
@@ -49,6 +75,14 @@ void shutDown()
             reply->setParent(nullptr);
     delete manager;
 }
+
+void shutDownAll()
+{
+    for (PooledManager& pooled : transferPool())
+        shutDown(pooled.manager);
+    transferPool().clear();
+    shutDown(sharedManager());
+}
 } // namespace
 
 QNetworkAccessManager* ZRNetworkAccess::manager()
@@ -56,12 +90,11 @@ QNetworkAccessManager* ZRNetworkAccess::manager()
     QPointer<QNetworkAccessManager>& manager = sharedManager();
     if (!manager) {
         manager = new QNetworkAccessManager(QCoreApplication::instance());
-        manager->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+        configure(manager);
         manager->setCookieJar(new QNetworkCookieJar(manager));
-        manager->setStrictTransportSecurityEnabled(true);
         QNetworkProxyFactory::setUseSystemConfiguration(true);
         static const bool shutDownRegistered = [] {
-            qAddPostRoutine(&shutDown);
+            qAddPostRoutine(&shutDownAll);
             return true;
         }();
         Q_UNUSED(shutDownRegistered);
@@ -77,13 +110,55 @@ QByteArray ZRNetworkAccess::userAgent()
 
 void ZRNetworkAccess::setProxy(const std::optional<QNetworkProxy>& proxy)
 {
-    QNetworkAccessManager* network = manager();
-    if (proxy) {
-        network->setProxy(*proxy);
-    } else {
+    if (!proxy)
         QNetworkProxyFactory::setUseSystemConfiguration(true);
-        network->setProxy(QNetworkProxy(QNetworkProxy::DefaultProxy));
+    std::vector<QNetworkAccessManager*> managers { manager() };
+    for (const PooledManager& pooled : transferPool())
+        if (pooled.manager)
+            managers.push_back(pooled.manager);
+    for (QNetworkAccessManager* network : managers) {
+        network->setProxy(proxy ? *proxy : QNetworkProxy(QNetworkProxy::DefaultProxy));
+        // Connections made through the old proxy must not be reused.
+        network->clearConnectionCache();
     }
-    // Connections made through the old proxy must not be reused.
-    network->clearConnectionCache();
+}
+
+QNetworkAccessManager* ZRNetworkAccess::acquireTransferManager(const QUrl& url, int connections)
+{
+    QNetworkAccessManager* shared = manager();
+    const QString host = hostKey(url);
+    connections = std::clamp(connections, 1, connectionsPerHostAndManager);
+    std::vector<PooledManager>& pool = transferPool();
+    std::erase_if(pool, [](const PooledManager& pooled) { return !pooled.manager; });
+    auto fits = std::find_if(pool.begin(), pool.end(), [&](const PooledManager& pooled) {
+        return pooled.connectionsByHost.value(host) + connections <= connectionsPerHostAndManager;
+    });
+    if (fits == pool.end()) {
+        auto* network = new QNetworkAccessManager(QCoreApplication::instance());
+        configure(network);
+        // One cookie store for the whole engine: the shared manager keeps owning it.
+        network->setCookieJar(shared->cookieJar());
+        shared->cookieJar()->setParent(shared);
+        network->setProxy(shared->proxy());
+        pool.push_back({ network, {} });
+        fits = pool.end() - 1;
+    }
+    fits->connectionsByHost[host] += connections;
+    return fits->manager;
+}
+
+void ZRNetworkAccess::releaseTransferManager(QNetworkAccessManager* network, const QUrl& url, int connections)
+{
+    const QString host = hostKey(url);
+    connections = std::clamp(connections, 1, connectionsPerHostAndManager);
+    for (PooledManager& pooled : transferPool()) {
+        if (pooled.manager != network)
+            continue;
+        const int left = pooled.connectionsByHost.value(host) - connections;
+        if (left > 0)
+            pooled.connectionsByHost[host] = left;
+        else
+            pooled.connectionsByHost.remove(host);
+        return;
+    }
 }

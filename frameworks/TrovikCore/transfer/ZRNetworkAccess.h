@@ -4,6 +4,7 @@
 #include <optional>
 
 class QNetworkAccessManager;
+class QUrl;
 
 // The engine's one network access manager: cookies, redirects, the user agent and the proxy.
 class ZRNetworkAccess {
@@ -12,4 +13,12 @@ public:
     static QByteArray userAgent();
     // No value: the system's proxy settings.
     static void setProxy(const std::optional<QNetworkProxy>& proxy);
+
+    // A manager opens at most this many connections to one host and queues the rest.
+    static constexpr int connectionsPerHostAndManager = 6;
+    // Transfers take a manager of their own pool, so several downloads from one host each get their
+    // connections instead of queueing behind each other. The manager shares the engine's cookies and proxy
+    // and stays valid until it is given back.
+    static QNetworkAccessManager* acquireTransferManager(const QUrl& url, int connections);
+    static void releaseTransferManager(QNetworkAccessManager* manager, const QUrl& url, int connections);
 };

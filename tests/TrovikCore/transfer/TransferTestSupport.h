@@ -89,6 +89,9 @@ protected:
         options.url = server.url(route);
         options.partialFilePath = path(QStringLiteral("download.part"));
         options.maximumConnections = connections;
+        // Split at once and into small ranges, so files of a few MiB exercise several connections.
+        options.minimumSplitBytes = 1 << 20;
+        options.minimumSplitRemainingMs = 0;
         options.retryDelayMs = 20;
         return options;
     }

@@ -66,8 +66,12 @@ TEST(TransferThrottleBudgetTest, GrantsNothingBeyondTheBucketAndWakesWaiters)
     EXPECT_GT(burst, 0);
     EXPECT_LE(burst, kRate / 4);
     EXPECT_EQ(throttle.request(&client, 1 << 30), 0);
-    QSignalSpy wake(&throttle, &ZRBandwidthThrottle::budgetAvailable);
-    ASSERT_TRUE(wake.wait(1000));
+    // Only the refused client is woken.
+    QList<const void*> woken;
+    QObject::connect(&throttle, &ZRBandwidthThrottle::budgetAvailableFor, &throttle,
+                     [&](const void* waiting) { woken.append(waiting); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !woken.isEmpty(); }, 1000));
+    EXPECT_EQ(woken, QList<const void*>{&client});
     EXPECT_GT(throttle.request(&client, 1 << 30), 0);
     throttle.setLimit(std::nullopt);
     EXPECT_EQ(throttle.request(&client, 123), 123);
