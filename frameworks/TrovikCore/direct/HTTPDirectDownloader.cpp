@@ -158,12 +158,13 @@ void HTTPDirectDownloader::beginTransfer()
     options.maximumConnections = ZREnginePreferences::areChunkedDownloadsEnabled.get()
         ? qMax(1, ZREnginePreferences::maximumNumberOfConnectionsPerDownload.get())
         : 1;
-    m_transfer = new ZRHTTPTransfer(options, ZRNetworkAccess::manager(), &ZRBandwidthThrottle::shared(), this);
+    // No manager of our own: the transfer takes one of the pool, so downloads from one host never queue for connections.
+    m_transfer = new ZRHTTPTransfer(options, nullptr, &ZRBandwidthThrottle::shared(), this);
     connect(m_transfer, &ZRHTTPTransfer::progressChanged, this, &HTTPDirectDownloader::transferProgressed);
     connect(m_transfer, &ZRHTTPTransfer::finished, this, &HTTPDirectDownloader::transferFinished);
     m_sinceLastReport.invalidate();
-    reportProgress(sizeInformation().received, sizeInformation().total);
     m_transfer->start();
+    reportProgress(sizeInformation().received, sizeInformation().total);
 }
 
 void HTTPDirectDownloader::suspendTransfer()
@@ -188,7 +189,10 @@ void HTTPDirectDownloader::reportProgress(qint64 received, qint64 total)
 {
     m_sinceLastReport.start();
     const double fraction = total > 0 ? double(received) / double(total) : 0;
-    setProgress({ fraction, ZRProgressText::transferText(received, total, currentSpeed()) }, { received, total });
+    const QString text = m_transfer && m_transfer->isWaitingForConnection()
+        ? Localized("Waiting for a connection…")
+        : ZRProgressText::transferText(received, total, currentSpeed());
+    setProgress({ fraction, text }, { received, total });
 }
 
 void HTTPDirectDownloader::transferFinished(const ZRHTTPTransfer::Result& result)
@@ -234,13 +238,21 @@ void HTTPDirectDownloader::transferFinished(const ZRHTTPTransfer::Result& result
         setProgress({ 1.0, ZRProgressText::byteCountText(size) }, { size, size });
     } else {
         setProgress({ progress().fraction, progress().text }, { received, total });
-        // What a retry may continue stays; the rest is not worth keeping.
-        if (!error->isRetryable() && !ZREnginePreferences::keepsFilesOfFailedDownloads.get())
+        // What a retry may continue stays; the rest, an empty partial file included, is not worth keeping.
+        if ((!error->isRetryable() || received <= 0) && !ZREnginePreferences::keepsFilesOfFailedDownloads.get())
             discardPartialData();
         finish(error);
         return;
     }
     transferCompleted();
+}
+
+void HTTPDirectDownloader::discardPartialData()
+{
+    ZRDownloader::discardPartialData();
+    // The ranges saved beside the partial file go with it.
+    if (const QString partial = partialFilePath(); !partial.isEmpty())
+        ZRHTTPTransfer::discardPartialFile(partial);
 }
 
 std::optional<ZRError> HTTPDirectDownloader::moveIntoPlace()

@@ -34,6 +34,8 @@ public:
             setServerHints(hints.suggestedFileName, hints.contentType);
     }
 
+    void discardPartialData() override;
+
 protected:
     void prepareDownload(const std::optional<ZRVideoQuality>& previousSelection) override;
     void beginTransfer() override;

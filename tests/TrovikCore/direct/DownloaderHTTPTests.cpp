@@ -275,3 +275,29 @@ TEST_F(DownloaderHTTPTest, AnExistingFileIsNeverOverwritten)
 }
 
 } // namespace
+
+namespace {
+
+// A failure before the first byte leaves neither an empty partial file nor its state.
+TEST_F(DownloaderHTTPTest, AFailureBeforeAnyByteLeavesNoFiles)
+{
+    LoopbackHttpServer::Route silentDrop;
+    silentDrop.body = randomBytes(64 * 1024);
+    silentDrop.dropAfterBytes = 0;
+    silentDrop.dropAlways = true;
+    server.setRoute(QStringLiteral("/dropped.mp4"), silentDrop);
+    LoopbackHttpServer::Route busy;
+    busy.status = 503;
+    busy.body = "busy";
+    server.setRoute(QStringLiteral("/busy.mp4"), busy);
+    for (const QString& path : { QStringLiteral("/dropped.mp4"), QStringLiteral("/busy.mp4") }) {
+        auto failing = downloader(path);
+        failing->start();
+        ASSERT_TRUE(finishes(*failing, 60000)) << path.toStdString();
+        ASSERT_TRUE(failing->error().has_value()) << path.toStdString();
+        EXPECT_TRUE(failing->error()->isRetryable()) << path.toStdString();
+    }
+    EXPECT_EQ(filesInFolder(), QStringList {});
+}
+
+} // namespace
