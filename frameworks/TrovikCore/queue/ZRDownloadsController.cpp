@@ -17,6 +17,7 @@
 #include "ZRCore/ZRStandardLocations.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QThread>
 #include <QTimer>
 #include <cmath>
@@ -38,6 +39,36 @@ double fractionOf(const ZRDownloader* downloader)
     }
     }
 }
+
+// How many downloads of the queue are in each kind of state, kept as states change, so the counts the
+// statistics line and the menus read cost nothing however long the queue is.
+struct Tally {
+    int waiting = 0;
+    int running = 0;
+    int active = 0;
+    int finished = 0;
+    int failed = 0;
+
+    struct Counted {
+        ZRDownloader::State state;
+        bool failed;
+    };
+
+    static Counted of(const ZRDownloader* downloader)
+    {
+        return { downloader->state(), downloader->state() == ZRDownloader::State::Finished && downloader->error().has_value() };
+    }
+
+    void add(const Counted& counted, int sign)
+    {
+        using State = ZRDownloader::State;
+        waiting += sign * (counted.state == State::WaitingToStart);
+        running += sign * ZRDownloader::isRunning(counted.state);
+        active += sign * (counted.state == State::Downloading || counted.state == State::Postprocessing);
+        finished += sign * (counted.state == State::Finished);
+        failed += sign * counted.failed;
+    }
+};
 
 void applyThrottle()
 {
@@ -74,6 +105,8 @@ public:
     }
 
     void attach(ZRDownloader* downloader);
+    void recount(const ZRDownloader* downloader);
+    qsizetype indexOf(const ZRDownloader* downloader);
     void scheduleStarts();
     void startWaiting();
     void scheduleSave();
@@ -84,6 +117,15 @@ public:
     ZRLinkProcessor links;
     ZRDownloadsControllerDelegate* delegate = nullptr;
     QList<ZRDownloader*> queue;
+    // Every queued download: its place in `queue` (right while `positionsCurrent`) and what the tally counted.
+    struct Entry {
+        qsizetype position = 0;
+        Tally::Counted counted;
+    };
+    QHash<const ZRDownloader*, Entry> entries;
+    QHash<QString, ZRDownloader*> byUuid;
+    bool positionsCurrent = true;
+    Tally tally;
     bool queueStarted = false;
     // Pause All holds the waiting downloads back, automatic starts included, until the user starts again.
     bool heldByPauseAll = false;
@@ -95,6 +137,7 @@ void ZRDownloadsController::Private::attach(ZRDownloader* downloader)
 {
     using State = ZRDownloader::State;
     QObject::connect(downloader, &ZRDownloader::stateChanged, q, [this, downloader](State state) {
+        recount(downloader);
         tell([&](auto* d) { d->downloadsControllerDownloaderDidUpdateState(q, downloader, state); });
         if (state == State::WaitingToStart || state == State::Paused || state == State::Finished)
             scheduleStarts();
@@ -120,6 +163,30 @@ void ZRDownloadsController::Private::attach(ZRDownloader* downloader)
     QObject::connect(downloader, &ZRDownloader::priorityChanged, q, [this] { scheduleStarts(); });
     QObject::connect(downloader, &ZRDownloader::additionalDownloadersFound, q,
         [this](const QList<ZRDownloader*>& found) { q->addDownloaders(found); });
+}
+
+void ZRDownloadsController::Private::recount(const ZRDownloader* downloader)
+{
+    const auto entry = entries.find(downloader);
+    if (entry == entries.end())
+        return;
+    tally.add(entry->counted, -1);
+    entry->counted = Tally::of(downloader);
+    tally.add(entry->counted, +1);
+}
+
+// Removals leave later places stale; they are renumbered once, when a place is next asked for.
+qsizetype ZRDownloadsController::Private::indexOf(const ZRDownloader* downloader)
+{
+    const auto entry = entries.constFind(downloader);
+    if (entry == entries.constEnd())
+        return -1;
+    if (!positionsCurrent) {
+        for (qsizetype i = 0; i < queue.size(); ++i)
+            entries[queue.at(i)].position = i;
+        positionsCurrent = true;
+    }
+    return entries.value(downloader).position;
 }
 
 // Coalesced and deferred: starting happens after the event that freed a slot has been reported.
@@ -211,49 +278,18 @@ QList<ZRDownloader*> ZRDownloadsController::downloaders() const { return d->queu
 
 std::optional<qsizetype> ZRDownloadsController::index(const ZRDownloader* downloader) const
 {
-    const qsizetype position = d->queue.indexOf(const_cast<ZRDownloader*>(downloader));
+    const qsizetype position = d->indexOf(downloader);
     return position < 0 ? std::nullopt : std::optional<qsizetype>(position);
 }
 
-ZRDownloader* ZRDownloadsController::downloader(const QString& uuid) const
-{
-    for (ZRDownloader* candidate : d->queue)
-        if (candidate->uuid() == uuid)
-            return candidate;
-    return nullptr;
-}
+ZRDownloader* ZRDownloadsController::downloader(const QString& uuid) const { return d->byUuid.value(uuid); }
 
 int ZRDownloadsController::numberOfDownloaders() const { return int(d->queue.size()); }
-
-int ZRDownloadsController::numberOfWaitingDownloaders() const
-{
-    return int(std::count_if(d->queue.cbegin(), d->queue.cend(),
-        [](const ZRDownloader* x) { return x->state() == ZRDownloader::State::WaitingToStart; }));
-}
-
-int ZRDownloadsController::numberOfRunningDownloaders() const
-{
-    return int(std::count_if(d->queue.cbegin(), d->queue.cend(), [](const ZRDownloader* x) { return x->isRunning(); }));
-}
-
-int ZRDownloadsController::numberOfActiveDownloaders() const
-{
-    return int(std::count_if(d->queue.cbegin(), d->queue.cend(), [](const ZRDownloader* x) {
-        return x->state() == ZRDownloader::State::Downloading || x->state() == ZRDownloader::State::Postprocessing;
-    }));
-}
-
-int ZRDownloadsController::numberOfFinishedDownloaders() const
-{
-    return int(std::count_if(d->queue.cbegin(), d->queue.cend(),
-        [](const ZRDownloader* x) { return x->state() == ZRDownloader::State::Finished; }));
-}
-
-int ZRDownloadsController::numberOfFailedDownloaders() const
-{
-    return int(std::count_if(d->queue.cbegin(), d->queue.cend(),
-        [](const ZRDownloader* x) { return x->state() == ZRDownloader::State::Finished && x->error(); }));
-}
+int ZRDownloadsController::numberOfWaitingDownloaders() const { return d->tally.waiting; }
+int ZRDownloadsController::numberOfRunningDownloaders() const { return d->tally.running; }
+int ZRDownloadsController::numberOfActiveDownloaders() const { return d->tally.active; }
+int ZRDownloadsController::numberOfFinishedDownloaders() const { return d->tally.finished; }
+int ZRDownloadsController::numberOfFailedDownloaders() const { return d->tally.failed; }
 
 double ZRDownloadsController::progressValue() const
 {
@@ -320,8 +356,9 @@ void ZRDownloadsController::addDownloaders(const QList<ZRDownloader*>& downloade
         QMetaObject::invokeMethod(this, [this, downloaders] { addDownloaders(downloaders); }, Qt::BlockingQueuedConnection);
         return;
     }
+    d->queue.reserve(d->queue.size() + downloaders.size());
     for (ZRDownloader* downloader : downloaders) {
-        if (!downloader || d->queue.contains(downloader))
+        if (!downloader || d->entries.contains(downloader))
             continue;
         downloader->setParent(this);
         if (!ZRWebLink::isWebLink(downloader->url())) {
@@ -330,6 +367,10 @@ void ZRDownloadsController::addDownloaders(const QList<ZRDownloader*>& downloade
             downloader->deleteLater();
             continue;
         }
+        const Tally::Counted counted = Tally::of(downloader);
+        d->entries.insert(downloader, { d->queue.size(), counted });
+        d->tally.add(counted, +1);
+        d->byUuid.insert(downloader->uuid(), downloader);
         d->queue.append(downloader);
         d->attach(downloader);
         d->tell([&](auto* delegate) { delegate->downloadsControllerDidAddDownloader(this, downloader); });
@@ -342,9 +383,23 @@ void ZRDownloadsController::addDownloaders(const QList<ZRDownloader*>& downloade
 
 void ZRDownloadsController::removeDownloaders(const QList<ZRDownloader*>& downloaders)
 {
+    QList<ZRDownloader*> removed;
     for (ZRDownloader* downloader : downloaders) {
-        if (!d->queue.removeOne(downloader))
+        const auto entry = d->entries.constFind(downloader);
+        if (entry == d->entries.constEnd())
             continue;
+        d->tally.add(entry->counted, -1);
+        d->entries.erase(entry);
+        if (d->byUuid.value(downloader->uuid()) == downloader)
+            d->byUuid.remove(downloader->uuid());
+        removed.append(downloader);
+    }
+    if (removed.isEmpty())
+        return;
+    // One pass over the queue however many go.
+    d->queue.removeIf([this](const ZRDownloader* downloader) { return !d->entries.contains(downloader); });
+    d->positionsCurrent = false;
+    for (ZRDownloader* downloader : std::as_const(removed)) {
         downloader->disconnect(this);
         if (downloader->isRunning())
             downloader->stop();

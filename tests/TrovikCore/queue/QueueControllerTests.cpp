@@ -389,3 +389,70 @@ TEST_F(QueueControllerTest, PauseAllLeavesNothingRunningAndTheWaitingOnesWaiting
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller->numberOfActiveDownloaders() > 0; }, 5000));
     EXPECT_EQ(downloads[3]->state(), State::Downloading);
 }
+
+namespace {
+
+// What the kept index and counts must agree with: the queue as it stands.
+void expectIndexAndCountsMatchTheQueue(const ZRDownloadsController& controller, const QList<ZRDownloader*>& gone)
+{
+    const QList<ZRDownloader*> queue = controller.downloaders();
+    for (qsizetype i = 0; i < queue.size(); ++i) {
+        EXPECT_EQ(controller.index(queue.at(i)), std::optional<qsizetype>(i));
+        EXPECT_EQ(controller.downloader(queue.at(i)->uuid()), queue.at(i));
+    }
+    for (const ZRDownloader* removed : gone)
+        EXPECT_FALSE(controller.index(removed).has_value());
+    const auto count = [&](auto predicate) { return int(std::count_if(queue.begin(), queue.end(), predicate)); };
+    EXPECT_EQ(controller.numberOfWaitingDownloaders(), count([](auto* x) { return x->state() == State::WaitingToStart; }));
+    EXPECT_EQ(controller.numberOfRunningDownloaders(), count([](auto* x) { return x->isRunning(); }));
+    EXPECT_EQ(controller.numberOfActiveDownloaders(),
+        count([](auto* x) { return x->state() == State::Downloading || x->state() == State::Postprocessing; }));
+    EXPECT_EQ(controller.numberOfFinishedDownloaders(), count([](auto* x) { return x->state() == State::Finished; }));
+    EXPECT_EQ(controller.numberOfFailedDownloaders(),
+        count([](auto* x) { return x->state() == State::Finished && x->error().has_value(); }));
+}
+
+TEST_F(QueueControllerTest, IndexAndCountsStayRightThroughAddsRemovalsAndStateChanges)
+{
+    ZREnginePreferences::automaticallyStartsDownloads.set(false);
+    for (int i = 0; i < 10; ++i)
+        serveSlowly(QStringLiteral("/q%1.mp4").arg(i), QByteArray(400 * 1024, 'q'), 100 * 1024);
+    QList<ZRDownloader*> added;
+    for (int i = 0; i < 10; ++i)
+        added << direct(QStringLiteral("/q%1.mp4").arg(i));
+    controller->addDownloaders(added);
+    // Adding one already queued changes nothing.
+    controller->addDownloaders({ added.at(3) });
+    expectIndexAndCountsMatchTheQueue(*controller, {});
+
+    const QList<ZRDownloader*> gone { added.at(0), added.at(4), added.at(5), added.at(9) };
+    controller->removeDownloaders(gone);
+    expectIndexAndCountsMatchTheQueue(*controller, gone);
+    EXPECT_EQ(controller->numberOfDownloaders(), 6);
+
+    controller->addDownloaders({ direct(QStringLiteral("/q0.mp4")) });
+    ZREnginePreferences::maxNumberOfConcurrentDownloads.set(2);
+    controller->startDownloads();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->numberOfActiveDownloaders() == 2; }, 5000));
+    expectIndexAndCountsMatchTheQueue(*controller, gone);
+    controller->downloaders().at(0)->stop();
+    controller->removeDownloaders({ controller->downloaders().at(2) });
+    expectIndexAndCountsMatchTheQueue(*controller, gone);
+    controller->pauseAllDownloaders();
+    expectIndexAndCountsMatchTheQueue(*controller, gone);
+}
+
+TEST_F(QueueControllerTest, RemovingAStoppedDownloadLeavesNoFileBehind)
+{
+    serveSlowly(QStringLiteral("/left.mp4"), QByteArray(2 << 20, 'l'), 200 * 1024);
+    ZRDownloader* left = direct(QStringLiteral("/left.mp4"));
+    controller->addDownloaders({ left });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(left->partialFilePath()).size() > 0; }, 10000));
+    left->stop();
+    ASSERT_TRUE(QFile::exists(left->partialFilePath()));
+    ASSERT_TRUE(QFile::exists(left->partialFilePath() + QStringLiteral(".state")));
+    controller->removeDownloaders({ left });
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList {});
+}
+
+} // namespace
