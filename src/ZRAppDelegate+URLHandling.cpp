@@ -82,30 +82,39 @@ QUrl urlFromArgument(const QString& argument, const QString& workingDirectory)
 }
 } // namespace
 
-void ZRAppDelegate::handlerShouldProcessURL(const QUrl& url)
+namespace {
+// Help, support, import files and extraction requests; false for a link to download.
+bool handledOnItsOwn(const QUrl& url, QObject* context)
 {
     ZRLog(QStringLiteral("Processing URL ") + loggable(url));
     if (HelpBookManager::shared().canHandleURL(url)) {
         HelpBookManager::shared().handleURL(url);
-        return;
+        return true;
     }
     if (url.scheme() == supportScheme) {
-        ZRDispatch::onMain(1.0, this, [] { PTSupportDialogWindowController::shared().showWindow(nullptr, QString(), true); });
-        return;
+        ZRDispatch::onMain(1.0, context, [] { PTSupportDialogWindowController::shared().showWindow(nullptr, QString(), true); });
+        return true;
     }
     if (isImportFile(url)) {
-        queueImportFile(url, this);
-        return;
+        queueImportFile(url, context);
+        return true;
     }
     const QMap<QString, QString> query = urlQueryDictionary(url.query(QUrl::FullyEncoded));
     if (url.scheme() == applicationScheme && query.value(QStringLiteral("action")) == QLatin1String("open_in_uge")) {
         const QUrl link(query.value(QStringLiteral("url")), QUrl::StrictMode);
         if (!link.isEmpty() && link.isValid()) {
             openInUserGuidedExtractionIfWebLink(link);
-            return;
+            return true;
         }
     }
-    ZRDragOperationProcessor().processURLs({ url });
+    return false;
+}
+} // namespace
+
+void ZRAppDelegate::handlerShouldProcessURL(const QUrl& url)
+{
+    if (!handledOnItsOwn(url, this))
+        ZRDragOperationProcessor().processURLs({ url });
 }
 
 void ZRAppDelegate::openURLs(const QList<QUrl>& urls)
@@ -127,8 +136,13 @@ void ZRAppDelegate::openURLs(const QList<QUrl>& urls)
         }
         return;
     }
+    // The links to download go to the queue together, as one batch.
+    QList<QUrl> links;
     for (const QUrl& url : urls)
-        handlerShouldProcessURL(url);
+        if (!handledOnItsOwn(url, this))
+            links.append(url);
+    if (!links.isEmpty())
+        ZRDragOperationProcessor().processURLs(links);
     // Opening files brings a tray-only application forward; it goes back to the tray.
     if (!ZRApplicationPreferences::showIconInDock())
         m_activationPolicy = ActivationPolicy::Accessory;

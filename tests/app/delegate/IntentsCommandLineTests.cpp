@@ -102,8 +102,10 @@ TEST_F(IntentsCommandLine, TheVerbCountsOnlyFirst)
 
     delegate->openArguments({ "videos", "download" }, workingDirectory);
     EXPECT_TRUE(engine->addedBatches.isEmpty());
-    ASSERT_EQ(engine->processCalls.size(), 2);
-    EXPECT_EQ(engine->processCalls.last().links, QList<QUrl> { QUrl::fromLocalFile(workingDirectory + QStringLiteral("/download")) });
+    // Both arrive in one batch, as every link of one command line does.
+    ASSERT_EQ(engine->processCalls.size(), 1);
+    EXPECT_EQ(engine->processCalls.last().links, (QList<QUrl> { QUrl::fromLocalFile(workingDirectory + QStringLiteral("/videos")),
+                                                     QUrl::fromLocalFile(workingDirectory + QStringLiteral("/download")) }));
     EXPECT_EQ(engine->processCalls.last().postprocessing, Option::AsSetInSettings) << "opened as a file, not as an intent";
 }
 
