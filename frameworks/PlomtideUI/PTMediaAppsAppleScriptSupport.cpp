@@ -1,5 +1,6 @@
 #include "PlomtideUI/PTMediaAppsAppleScriptSupport.h"
 
+#include "ZRCore/ZRFilePath.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCore/ZRLog.h"
 
@@ -89,7 +90,7 @@ std::optional<QString> PTMediaAppsAppleScriptSupport::addFile(const QString& fil
 
     QString folder = QDir(libraryFolder()).filePath(folderName(kind));
     if (kind == VideoKind::TVShow && !showName.trimmed().isEmpty())
-        folder = QDir(folder).filePath(safeSegment(showName, QStringLiteral("Untitled")));
+        folder = ZRFilePath::inFolder(folder, safeSegment(showName, QStringLiteral("Untitled")));
     if (!QDir().mkpath(folder)) {
         ZRLog(QStringLiteral("Cannot create the media library folder ") + folder);
         return std::nullopt;
@@ -99,7 +100,7 @@ std::optional<QString> PTMediaAppsAppleScriptSupport::addFile(const QString& fil
     const QString suffix = source.suffix().isEmpty() ? QString() : QStringLiteral(".") + source.suffix();
     // QFile::copy never replaces an existing file, so a taken name simply moves on to the next.
     for (int attempt = 1; attempt < 1000; ++attempt) {
-        const QString candidate = QDir(folder).filePath(
+        const QString candidate = ZRFilePath::inFolder(folder,
             attempt == 1 ? baseName + suffix : QStringLiteral("%1 %2%3").arg(baseName).arg(attempt).arg(suffix));
         if (QFileInfo::exists(candidate))
             continue;

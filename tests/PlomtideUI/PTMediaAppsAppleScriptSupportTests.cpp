@@ -74,6 +74,7 @@ TEST_F(PTMediaAppsTest, TitlesStayInsideTheLibrary)
         { ".hidden", "Movies/hidden.mp4" },
         { "   ", "Movies/Untitled.mp4" },
         { "..", "Movies/Untitled 2.mp4" },
+        { ":resource", "Movies/:resource.mp4" },
     };
     for (const auto& entry : cases) {
         const std::optional<QString> added = add(VideoKind::Movie, QString::fromUtf8(entry.title));

@@ -1,10 +1,10 @@
 #include "TrovikCore/postprocessing/ZRPostprocessor.h"
 
 #include "TrovikCore/postprocessing/ZRConversionLeftovers.h"
+#include "ZRCore/ZRFilePath.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCore/ZRLog.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <cstdio>
 
@@ -34,13 +34,13 @@ ZRPostprocessor::~ZRPostprocessor()
 QString ZRPostprocessor::outputPath(const QString& inputPath, const QString& extension)
 {
     const QFileInfo input(inputPath);
-    const QDir folder = input.absoluteDir();
+    const QString folder = input.absolutePath();
     const QString base = input.completeBaseName();
-    QString candidate = folder.filePath(base + u'.' + extension);
+    QString candidate = ZRFilePath::inFolder(folder, base + u'.' + extension);
     if (candidate == input.absoluteFilePath())
         return candidate;
     for (int number = 2; QFileInfo::exists(candidate) || QFileInfo::exists(candidate + QLatin1String(".part")); ++number)
-        candidate = folder.filePath(QStringLiteral("%1 %2.%3").arg(base).arg(number).arg(extension));
+        candidate = ZRFilePath::inFolder(folder, QStringLiteral("%1 %2.%3").arg(base).arg(number).arg(extension));
     return candidate;
 }
 

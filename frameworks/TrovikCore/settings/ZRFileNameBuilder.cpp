@@ -1,9 +1,9 @@
 #include "TrovikCore/settings/ZRFileNameBuilder.h"
 
 #include "TrovikCore/settings/FileNameTokenizer.h"
+#include "ZRCore/ZRFilePath.h"
 #include "ZRCore/ZRLocalization.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
@@ -229,15 +229,14 @@ QString uniqueTargetPath(const QString& folder, const QString& fileName)
     const bool hasExtension = dot > 0 && cleanedExtension(name.mid(dot + 1)) == name.mid(dot + 1);
     const QString stem = hasExtension ? name.left(dot) : name;
     const QString dottedExtension = hasExtension ? name.mid(dot) : QString();
-    const QDir directory(folder);
     // A dangling link counts as taken: writing through it would land elsewhere.
     const auto taken = [](const QString& path) {
         const QFileInfo target(path), partial(path + partialSuffix);
         return target.exists() || target.isSymLink() || partial.exists() || partial.isSymLink();
     };
-    QString candidate = directory.filePath(fittedName(stem, QString(), dottedExtension));
+    QString candidate = ZRFilePath::inFolder(folder, fittedName(stem, QString(), dottedExtension));
     for (int number = 2; taken(candidate); ++number)
-        candidate = directory.filePath(fittedName(stem, QStringLiteral(" (%1)").arg(number), dottedExtension));
+        candidate = ZRFilePath::inFolder(folder, fittedName(stem, QStringLiteral(" (%1)").arg(number), dottedExtension));
     return candidate;
 }
 

@@ -2,6 +2,7 @@
 #include "TestEnvironment.h"
 #include "TrovikCore/direct/HTTPDirectDownloader.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
+#include "TrovikCore/transfer/ZRHTTPTransferHeaders.h"
 
 #include <QDir>
 #include <QFile>
@@ -252,6 +253,22 @@ TEST_F(DownloaderHTTPTest, HostileTitlesStayInsideTheDestinationFolder)
     }
     EXPECT_EQ(filesInFolder().size(), std::size(titles));
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(DownloaderHTTPTest, AServersFileNameStartingWithAColonStaysInsideTheDestinationFolder)
+{
+    // Qt reads a path that starts with ":" as a resource; such a name once made the download fail.
+    server.serveBytes(QStringLiteral("/get"), "payload", "video/mp4");
+    const QByteArray disposition = "att; filename=:fallabck.mp5\";*fiT;M#tt; filename=\"fallabck.mp5\";*fi";
+    auto clip = downloader(QStringLiteral("/get"));
+    clip->setServerHints(ZRHTTPTransferHeaders::fileNameFromContentDisposition(disposition), QStringLiteral("video/mp4"));
+    clip->start();
+    ASSERT_TRUE(finishes(*clip));
+    ASSERT_FALSE(clip->error().has_value()) << clip->error()->message.toStdString();
+    const QFileInfo file(clip->fileURL().toLocalFile());
+    EXPECT_EQ(file.absolutePath(), QDir(folder.path()).absolutePath()) << file.filePath().toStdString();
+    EXPECT_TRUE(file.fileName().startsWith(QLatin1Char(':'))) << file.fileName().toStdString();
+    EXPECT_EQ(contents(file.filePath()), "payload");
 }
 
 TEST_F(DownloaderHTTPTest, AnExistingFileIsNeverOverwritten)

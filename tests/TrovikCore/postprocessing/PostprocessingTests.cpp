@@ -130,6 +130,18 @@ TEST_F(PostprocessingTest, NeverOverwritesAnotherFile)
     EXPECT_EQ(existing.readAll(), QByteArray("not ours"));
 }
 
+TEST_F(PostprocessingTest, OutputOfAFileNamedWithALeadingColonStaysBesideIt)
+{
+    // Qt would read ":talk.mp4" as a resource path instead of a file in the folder.
+    const QString absoluteFolder = QFileInfo(folder.path()).absoluteFilePath();
+    const QString input = absoluteFolder + QStringLiteral("/:talk.mkv");
+    EXPECT_EQ(ZRPostprocessor::outputPath(input, QStringLiteral("mp4")), absoluteFolder + QStringLiteral("/:talk.mp4"));
+    QFile taken(absoluteFolder + QStringLiteral("/:talk.mp4"));
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    EXPECT_EQ(ZRPostprocessor::outputPath(input, QStringLiteral("mp4")), absoluteFolder + QStringLiteral("/:talk 2.mp4"));
+}
+
 TEST_F(PostprocessingTest, FailedConversionSaysWhyAndKeepsTheOriginal)
 {
     const QString input = folder.filePath(QStringLiteral("broken.mp4"));

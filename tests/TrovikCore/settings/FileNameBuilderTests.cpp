@@ -227,13 +227,17 @@ TEST(FileNameBuilder, UniqueTargetPathSkipsTakenNamesAndPartials)
         { { "a.b.mp4" }, "a.b.mp4", "a.b (2).mp4" },
         { {}, "../escape.mp4", "-escape.mp4" },
         { {}, "..", "Untitled" },
+        // Qt reads a leading ":" as a resource path; the file still belongs in the folder.
+        { {}, ":clip.mp4", ":clip.mp4" },
+        { { ":clip.mp4" }, ":clip.mp4", ":clip (2).mp4" },
     };
     for (const auto& c : cases) {
         QTemporaryDir folder(TestEnvironment::current().root() + QStringLiteral("/unique-XXXXXX"));
+        // Joined by hand: QDir::filePath would take ":clip.mp4" for a resource path.
         for (const QString& existing : c.existing)
-            touch(folder.filePath(existing));
+            touch(folder.path() + u'/' + existing);
         const QString path = ZRFileNameBuilder::uniqueTargetPath(folder.path(), c.name);
-        EXPECT_EQ(path, folder.filePath(c.expected)) << c.name.toStdString();
+        EXPECT_EQ(path, folder.path() + u'/' + c.expected) << c.name.toStdString();
         EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
     }
 }
