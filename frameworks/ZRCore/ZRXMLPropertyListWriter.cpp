@@ -42,6 +42,20 @@ QString realText(double number)
 }
 } // namespace
 
+// A reader turns a raw carriage return into a line feed, so it is written as a reference.
+void ZRXMLPropertyListWriter::textElement(const QString& name, const QString& text)
+{
+    m_writer.writeStartElement(name);
+    const QStringList pieces = text.split(u'\r');
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            m_writer.writeEntityReference(QStringLiteral("#13"));
+        if (!pieces.at(i).isEmpty())
+            m_writer.writeCharacters(pieces.at(i));
+    }
+    m_writer.writeEndElement();
+}
+
 bool ZRXMLPropertyListWriter::value(const QVariant& item)
 {
     switch (item.typeId()) {
@@ -49,7 +63,7 @@ bool ZRXMLPropertyListWriter::value(const QVariant& item)
         m_writer.writeStartElement(QStringLiteral("dict"));
         const QVariantMap map = item.toMap();
         for (auto entry = map.cbegin(); entry != map.cend(); ++entry) {
-            m_writer.writeTextElement(QStringLiteral("key"), entry.key());
+            textElement(QStringLiteral("key"), entry.key());
             if (!value(entry.value()))
                 return false;
         }
@@ -66,7 +80,7 @@ bool ZRXMLPropertyListWriter::value(const QVariant& item)
         return true;
     }
     case QMetaType::QString:
-        m_writer.writeTextElement(QStringLiteral("string"), item.toString());
+        textElement(QStringLiteral("string"), item.toString());
         return true;
     case QMetaType::Bool:
         m_writer.writeEmptyElement(item.toBool() ? QStringLiteral("true") : QStringLiteral("false"));
@@ -74,22 +88,22 @@ bool ZRXMLPropertyListWriter::value(const QVariant& item)
     case QMetaType::Int:
     case QMetaType::Long:
     case QMetaType::LongLong:
-        m_writer.writeTextElement(QStringLiteral("integer"), QString::number(item.toLongLong()));
+        textElement(QStringLiteral("integer"), QString::number(item.toLongLong()));
         return true;
     case QMetaType::UInt:
     case QMetaType::ULong:
     case QMetaType::ULongLong:
-        m_writer.writeTextElement(QStringLiteral("integer"), QString::number(item.toULongLong()));
+        textElement(QStringLiteral("integer"), QString::number(item.toULongLong()));
         return true;
     case QMetaType::Double:
     case QMetaType::Float:
-        m_writer.writeTextElement(QStringLiteral("real"), realText(item.toDouble()));
+        textElement(QStringLiteral("real"), realText(item.toDouble()));
         return true;
     case QMetaType::QDateTime:
-        m_writer.writeTextElement(QStringLiteral("date"), item.toDateTime().toUTC().toString(Qt::ISODate));
+        textElement(QStringLiteral("date"), item.toDateTime().toUTC().toString(Qt::ISODate));
         return true;
     case QMetaType::QByteArray:
-        m_writer.writeTextElement(QStringLiteral("data"), QString::fromLatin1(item.toByteArray().toBase64()));
+        textElement(QStringLiteral("data"), QString::fromLatin1(item.toByteArray().toBase64()));
         return true;
     default:
         m_error = QStringLiteral("A property list cannot hold a value of type %1")

@@ -13,6 +13,7 @@ public:
 
 private:
     bool value(const QVariant& item);
+    void textElement(const QString& name, const QString& text);
 
     QXmlStreamWriter m_writer;
     QString m_error;

@@ -107,6 +107,22 @@ TEST(ZRPropertyList, XMLRoundTripKeepsANestedStructure)
     EXPECT_EQ(read.value, QVariant(original));
 }
 
+TEST(ZRPropertyList, CarriageReturnsSurviveTheXMLForm)
+{
+    // A binary list whose key starts with a carriage return: written raw, XML reads it back as a line feed.
+    const ZRPropertyList::Result binary = ZRPropertyList::read(fixture(QStringLiteral("carriage-return-key.bplist")));
+    ASSERT_TRUE(binary.ok()) << binary.error.toStdString();
+    ASSERT_TRUE(binary.value.toMap().contains(QStringLiteral("\rlob")));
+    const QVariantMap texts { { QStringLiteral("line\r\nends\r"), QStringLiteral("\rCR\r\nLF\n") } };
+    for (const QVariant& original : { binary.value, QVariant(texts) }) {
+        const std::optional<QByteArray> xml = ZRPropertyList::xmlData(original);
+        ASSERT_TRUE(xml.has_value());
+        const ZRPropertyList::Result read = ZRPropertyList::read(*xml);
+        ASSERT_TRUE(read.ok()) << read.error.toStdString();
+        EXPECT_EQ(read.value, original) << xml->toStdString();
+    }
+}
+
 TEST(ZRPropertyList, WritingAValueAPropertyListCannotHoldFails)
 {
     for (const QVariant& unsupported : { QVariant(), QVariant(QUrl(QStringLiteral("https://example.com"))) }) {
