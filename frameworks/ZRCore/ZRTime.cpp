@@ -74,5 +74,8 @@ std::optional<double> ZRTime::parseISO8601Duration(const QString& text)
     double seconds = 0;
     for (int group = 1; group <= 4; ++group)
         seconds += match.captured(group).toDouble() * unitSeconds[group - 1];
+    // Digits past the range of a double read as infinity, which is no duration.
+    if (!std::isfinite(seconds))
+        return std::nullopt;
     return seconds;
 }

@@ -89,6 +89,11 @@ TEST(ZRTime, ParsesIsoDurations)
         { "PT1H2M3S", 3723 }, { "PT90S", 90 }, { "PT0.5S", 0.5 }, { "P1DT1S", 86401 }, { "pt2m", 120 },
         { "", std::nullopt }, { "P", std::nullopt }, { "PT", std::nullopt }, { "01:02:03", std::nullopt },
         { "PT1H junk", std::nullopt },
+        // Too many digits for a double: infinity is no duration.
+        { "P99999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
+          "9999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
+          "9999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999D",
+            std::nullopt },
     };
     for (const auto& c : cases)
         EXPECT_EQ(ZRTime::parseISO8601Duration(QString::fromUtf8(c.text)), c.seconds) << c.text;
