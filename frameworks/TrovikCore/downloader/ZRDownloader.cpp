@@ -520,8 +520,9 @@ void ZRDownloader::restore(const QJsonObject& object)
     if (m_metadata.previewImageURL && !ZRWebLink::isWebLink(*m_metadata.previewImageURL))
         m_metadata.previewImageURL.reset();
     m_error = ZRError::fromJson(object.value(QStringLiteral("error")).toObject());
-    if (object.value(QStringLiteral("selectedQuality")).isObject())
-        m_selectedQuality = webQuality(ZRVideoQuality::fromJson(object.value(QStringLiteral("selectedQuality")).toObject()));
+    // A selection that no longer reads (or is no web link) keeps the default one, as a missing selection does.
+    if (const std::optional<ZRVideoQuality> selected = webQuality(ZRVideoQuality::fromJson(object.value(QStringLiteral("selectedQuality")).toObject())))
+        m_selectedQuality = selected;
     if (const std::optional<QUrl> file = optionalURL(object.value(QStringLiteral("fileURL"))); file && file->isLocalFile())
         m_fileURL = *file;
     m_customDestinationFolderURL = optionalURL(object.value(QStringLiteral("customDestination")));

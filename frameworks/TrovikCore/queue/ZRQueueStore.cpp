@@ -22,12 +22,17 @@ ZRQueueStore::ZRQueueStore(const QString& filePath)
 {
 }
 
-bool ZRQueueStore::save(const QList<ZRDownloader*>& downloaders) const
+QJsonArray ZRQueueStore::entries(const QList<ZRDownloader*>& downloaders)
 {
     QJsonArray entries;
     for (const ZRDownloader* downloader : downloaders)
         entries.append(downloader->toJson());
-    const QJsonObject root { { QStringLiteral("version"), formatVersion }, { downloadsKey, entries } };
+    return entries;
+}
+
+bool ZRQueueStore::save(const QList<ZRDownloader*>& downloaders) const
+{
+    const QJsonObject root { { QStringLiteral("version"), formatVersion }, { downloadsKey, entries(downloaders) } };
 
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     QString error;

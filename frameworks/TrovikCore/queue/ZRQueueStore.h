@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QList>
 #include <QString>
 
@@ -14,6 +15,8 @@ public:
 
     QString filePath() const { return m_filePath; }
     bool save(const QList<ZRDownloader*>& downloaders) const;
+    // The downloads in their saved form, as save() writes them.
+    static QJsonArray entries(const QList<ZRDownloader*>& downloaders);
     // The saved downloads, made with `parent`; empty when there is no file or it is damaged.
     QList<ZRDownloader*> load(QObject* parent) const;
     void remove() const;
