@@ -1,8 +1,11 @@
 # make run: set up, build and start Trovik. make test: set up, build and run every test.
+# make fuzz: build the fuzz targets with clang (build-fuzz) and run each for FUZZ_SECONDS.
+# make faults: run the built application against a failing machine (bench/faults/run.sh).
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
 
-.PHONY: all setup configure build run test bench clean
+.PHONY: all setup configure build run test bench fuzz faults clean
 
 all: build
 
@@ -25,6 +28,13 @@ test: build
 
 bench: build
 	bench/run.sh $(BUILD_DIR)
+
+fuzz:
+	@scripts/setup.sh scripts/packages.txt scripts/packages-fuzz.txt
+	JOBS=$(JOBS) scripts/fuzz.sh $(FUZZ_SECONDS)
+
+faults: build
+	bench/faults/run.sh $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR)
