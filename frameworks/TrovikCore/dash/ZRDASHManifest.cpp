@@ -420,6 +420,9 @@ std::optional<ZRDASHManifest> ZRDASHManifest::parse(const QByteArray& manifest, 
         }
         if (!period.duration && index + 1 == periods.size() && result.duration)
             period.duration = *result.duration - period.start;
+        // Starts and durations that contradict each other leave the length unknown, never negative.
+        if (period.duration && *period.duration < 0)
+            period.duration.reset();
         nextStart = period.start + period.duration.value_or(0);
         const QUrl periodBase = resolvedBase(base, element);
         const Levels periodLevels = Levels().deeper(element);

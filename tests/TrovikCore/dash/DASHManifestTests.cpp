@@ -128,6 +128,27 @@ TEST(DASHManifest, HugeRepeatsAreRefusedAndSegmentBaseWaitsForItsIndex)
     EXPECT_EQ(audio.baseURL, QUrl("https://example.com/a.mp4"));
 }
 
+TEST(DASHManifest, PeriodsWhoseTimesContradictEachOtherHaveNoLength)
+{
+    // Found by fuzzing: a last period starting after the whole presentation ends came out -2 s long.
+    const struct {
+        const char* mpd;
+        std::optional<double> first;
+        std::optional<double> second;
+    } cases[] = {
+        { R"(<MPD mediaPresentationDuration="PT4S"><Period duration="PT6S"/><Period/></MPD>)", 6.0, std::nullopt },
+        { R"(<MPD><Period start="PT5S"/><Period start="PT2S" duration="PT1S"/></MPD>)", std::nullopt, 1.0 },
+        { R"(<MPD mediaPresentationDuration="PT9S"><Period start="PT0S"/><Period start="PT3S"/></MPD>)", 3.0, 6.0 },
+    };
+    for (const auto& c : cases) {
+        const std::optional<ZRDASHManifest> manifest = ZRDASHManifest::parse(c.mpd);
+        ASSERT_TRUE(manifest.has_value()) << c.mpd;
+        ASSERT_EQ(manifest->periods.size(), 2) << c.mpd;
+        EXPECT_EQ(manifest->periods[0].duration, c.first) << c.mpd;
+        EXPECT_EQ(manifest->periods[1].duration, c.second) << c.mpd;
+    }
+}
+
 TEST(DASHManifest, SegmentIndexGivesRangesAfterTheBox)
 {
     // A version 0 sidx: timescale 1000, first offset 10, two references.
