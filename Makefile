@@ -27,6 +27,7 @@ test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS) --timeout 300
 
 bench: build
+	@scripts/setup.sh scripts/packages.txt scripts/packages-bench.txt
 	bench/run.sh $(BUILD_DIR)
 
 fuzz:

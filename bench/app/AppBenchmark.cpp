@@ -1,0 +1,306 @@
+// The built application as a user runs it: an isolated home, downloads that start by themselves and a quit
+// when the queue is done, timed from process start to exit against the tools a user would otherwise pick,
+// on a loopback server. Runs are interleaved and each figure is the median of three (one for the 10,000 links).
+#include "BenchReport.h"
+#include "LoopbackHttpServer.h"
+#include "TrovikCore/direct/HTTPDirectDownloader.h"
+#include "TrovikCore/queue/ZRQueueStore.h"
+#include "TrovikCore/settings/ZREnginePreferences.h"
+#include "ZRCore/ZRPreferences.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <functional>
+#include <sys/resource.h>
+
+namespace {
+constexpr int kRuns = 3;
+constexpr int kProcessTimeoutMs = 300000;
+constexpr qint64 kGiB = qint64(1) << 30;
+
+struct Run {
+    double seconds = 0;
+    double cpuSeconds = 0;
+    qint64 contextSwitches = 0;
+    bool ok = false;
+};
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Children {
+    double cpu = 0;
+    qint64 switches = 0;
+    static Children now()
+    {
+        rusage usage {};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+        return { seconds(usage.ru_utime) + seconds(usage.ru_stime), qint64(usage.ru_nvcsw + usage.ru_nivcsw) };
+    }
+};
+
+Run runProcess(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    const Children before = Children::now();
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, arguments);
+    Run run;
+    if (!process.waitForStarted(10000))
+        return run;
+    if (!process.waitForFinished(kProcessTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.seconds = double(clock.nsecsElapsed()) / 1e9;
+    const Children after = Children::now();
+    run.cpuSeconds = after.cpu - before.cpu;
+    run.contextSwitches = after.switches - before.switches;
+    run.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return run;
+}
+
+int filesIn(const QString& folder) { return int(QDir(folder).entryList(QDir::Files).size()); }
+
+// A home of its own per run: settings, data, runtime folder and the download folder.
+class IsolatedHome {
+public:
+    explicit IsolatedHome(const std::function<void(ZRPreferences&)>& configure)
+    {
+        for (const char* sub : { "config/trovik", "data/trovik", "cache", "runtime", "downloads" })
+            QDir(m_root.path()).mkpath(QString::fromLatin1(sub));
+        QFile::setPermissions(path("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        ZRPreferences store(path("config/trovik/trovik.conf"));
+        ZREnginePreferences::setDownloadFolderURL(QUrl::fromLocalFile(downloads()), store);
+        ZREnginePreferences::automaticallyStartsDownloads.set(true, store);
+        ZREnginePreferences::quitWhenDone.set(true, store);
+        ZREnginePreferences::runInAutomatedMode.set(true, store);
+        ZREnginePreferences::playsSoundWhenDone.set(false, store);
+        ZREnginePreferences::postsNotificationWhenDone.set(false, store);
+        configure(store);
+        store.synchronize();
+    }
+
+    QString path(const char* sub) const { return m_root.filePath(QString::fromLatin1(sub)); }
+    QString downloads() const { return path("downloads"); }
+    QString queueFile() const { return path("data/trovik/queue.json"); }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), m_root.path());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // A bus of the machine's own would join this run to another running instance.
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
+        return environment;
+    }
+
+private:
+    QTemporaryDir m_root;
+};
+
+Run runTrovik(const IsolatedHome& home, const QStringList& arguments, int expectedFiles)
+{
+    Run run = runProcess(QStringLiteral(TROVIK_BINARY), arguments, home.environment());
+    run.ok = run.ok && filesIn(home.downloads()) == expectedFiles;
+    return run;
+}
+
+QString statusOf(bool met, bool ran) { return !ran ? QStringLiteral("FAILED") : met ? QStringLiteral("MET") : QStringLiteral("MISSED"); }
+
+QString peer(const QString& name) { return QStandardPaths::findExecutable(name); }
+
+struct Medians {
+    double seconds, cpu, switches;
+    bool ok;
+};
+
+Medians medians(const std::vector<Run>& runs)
+{
+    std::vector<double> seconds, cpu, switches;
+    bool ok = !runs.empty();
+    for (const Run& run : runs) {
+        ok = ok && run.ok;
+        seconds.push_back(run.seconds);
+        cpu.push_back(run.cpuSeconds);
+        switches.push_back(double(run.contextSwitches));
+    }
+    return { median(seconds), median(cpu), median(switches), ok };
+}
+
+void manyFiles(LoopbackHttpServer& server)
+{
+    constexpr int kFiles = 200;
+    static constexpr int kConcurrency = 8;
+    const QByteArray body(4 << 20, 'm');
+    QStringList links;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString route = QStringLiteral("/many/%1.mp4").arg(i);
+        server.serveBytes(route, body, "video/mp4");
+        links << server.url(route).toString();
+    }
+    const QString aria2 = peer(QStringLiteral("aria2c"));
+    std::vector<Run> ours, theirs;
+    for (int run = 0; run < kRuns; ++run) {
+        IsolatedHome home([](ZRPreferences& store) { ZREnginePreferences::maxNumberOfConcurrentDownloads.set(kConcurrency, store); });
+        ours.push_back(runTrovik(home, links, kFiles));
+        if (aria2.isEmpty())
+            continue;
+        QTemporaryDir folder;
+        QFile list(folder.filePath(QStringLiteral("links.txt")));
+        list.open(QIODevice::WriteOnly);
+        list.write(links.join(QLatin1Char('\n')).toUtf8());
+        list.close();
+        Run peerRun = runProcess(aria2, { QStringLiteral("-j%1").arg(kConcurrency), QStringLiteral("-q"), QStringLiteral("-d"),
+            folder.filePath(QStringLiteral("out")), QStringLiteral("-i"), list.fileName() }, QProcessEnvironment::systemEnvironment());
+        peerRun.ok = peerRun.ok && filesIn(folder.filePath(QStringLiteral("out"))) == kFiles;
+        theirs.push_back(peerRun);
+    }
+    const Medians a = medians(ours);
+    const Medians b = medians(theirs);
+    const double ratio = b.seconds > 0 ? a.seconds / b.seconds : 0;
+    BenchReport::line(QStringLiteral("app_many_files files=%1 size_mib=4 concurrency=%2 trovik_s=%3 aria2c_s=%4 ratio=%5 goal=<=1.0 status=%6")
+            .arg(kFiles).arg(kConcurrency).arg(a.seconds, 0, 'f', 2).arg(b.seconds, 0, 'f', 2).arg(ratio, 0, 'f', 2)
+            .arg(aria2.isEmpty() ? QStringLiteral("FAILED(no aria2c)") : statusOf(ratio <= 1.0, a.ok && b.ok)));
+}
+
+// 10,000 links to tiny files, handed over three ways; timed until the queue is done and the application has quit.
+void tenThousandLinks(LoopbackHttpServer& server)
+{
+    constexpr int kLinks = 10000;
+    QStringList links;
+    for (int i = 0; i < kLinks; ++i)
+        links << server.url(QStringLiteral("/tiny/clip%1.mp4").arg(i)).toString();
+    for (int i = 0; i < kLinks; ++i)
+        server.serveBytes(QStringLiteral("/tiny/clip%1.mp4").arg(i), QByteArray(16, 't'), "video/mp4");
+    const auto concurrency = [](ZRPreferences& store) { ZREnginePreferences::maxNumberOfConcurrentDownloads.set(8, store); };
+
+    std::vector<Run> arguments, csv, saved;
+    // Each run downloads 10,000 files; one run of each way keeps the benchmark within minutes.
+    for (int run = 0; run < 1; ++run) {
+        IsolatedHome byArguments(concurrency);
+        arguments.push_back(runTrovik(byArguments, links, kLinks));
+
+        IsolatedHome byCSV(concurrency);
+        QFile table(byCSV.path("links.csv"));
+        table.open(QIODevice::WriteOnly);
+        table.write("url\n" + links.join(QLatin1Char('\n')).toUtf8() + '\n');
+        table.close();
+        csv.push_back(runTrovik(byCSV, { table.fileName() }, kLinks));
+
+        IsolatedHome bySavedQueue(concurrency);
+        QList<ZRDownloader*> queued;
+        for (const QString& link : links) {
+            auto* downloader = new HTTPDirectDownloader(QUrl(link), ZRDownloadQualities::empty());
+            downloader->setCustomDestinationFolderURL(QUrl::fromLocalFile(bySavedQueue.downloads()));
+            queued.append(downloader);
+        }
+        ZRQueueStore(bySavedQueue.queueFile()).save(queued);
+        qDeleteAll(queued);
+        saved.push_back(runTrovik(bySavedQueue, {}, kLinks));
+    }
+    const Medians a = medians(arguments), c = medians(csv), s = medians(saved);
+    BenchReport::line(QStringLiteral("app_ten_thousand_links links=%1 arguments_s=%2 csv_s=%3 saved_queue_s=%4 "
+                                     "measure=start_to_exit_with_downloads status=%5")
+            .arg(kLinks).arg(a.seconds, 0, 'f', 2).arg(c.seconds, 0, 'f', 2).arg(s.seconds, 0, 'f', 2)
+            .arg(statusOf(true, a.ok && c.ok && s.ok)));
+}
+
+void cpuPerGiB(LoopbackHttpServer& server, const QString& bigFile)
+{
+    server.serveFile(QStringLiteral("/big.mp4"), bigFile, "video/mp4");
+    const QString link = server.url(QStringLiteral("/big.mp4")).toString();
+    const QString curl = peer(QStringLiteral("curl"));
+    std::vector<Run> ours, theirs;
+    for (int run = 0; run < kRuns; ++run) {
+        IsolatedHome home([](ZRPreferences&) {});
+        ours.push_back(runTrovik(home, { link }, 1));
+        QTemporaryDir folder;
+        theirs.push_back(runProcess(curl, { QStringLiteral("-s"), QStringLiteral("-o"), folder.filePath(QStringLiteral("big.mp4")), link },
+            QProcessEnvironment::systemEnvironment()));
+    }
+    const Medians a = medians(ours), b = medians(theirs);
+    const double cpuRatio = b.cpu > 0 ? a.cpu / b.cpu : 0;
+    BenchReport::line(QStringLiteral("app_cpu_per_gib trovik_cpu_s=%1 curl_cpu_s=%2 cpu_ratio=%3 trovik_switches=%4 curl_switches=%5 "
+                                     "trovik_s=%6 curl_s=%7 goal=cpu<=1.3x,switches<500 status=%8")
+            .arg(a.cpu, 0, 'f', 2).arg(b.cpu, 0, 'f', 2).arg(cpuRatio, 0, 'f', 2).arg(qint64(a.switches)).arg(qint64(b.switches))
+            .arg(a.seconds, 0, 'f', 2).arg(b.seconds, 0, 'f', 2).arg(statusOf(cpuRatio <= 1.3 && a.switches < 500, a.ok && b.ok)));
+}
+
+// The limiter: the achieved rate of one throttled download (start-up and the quit's wait taken off, as
+// measured on a tiny download) and the CPU it costs.
+void limiter(LoopbackHttpServer& server)
+{
+    static constexpr qint64 kRate = 5 * 1000 * 1000;
+    constexpr qint64 kSize = 30 * 1000 * 1000;
+    server.serveBytes(QStringLiteral("/limited.mp4"), QByteArray(kSize, 'l'), "video/mp4");
+    server.serveBytes(QStringLiteral("/baseline.mp4"), QByteArray(16, 'b'), "video/mp4");
+    const auto limited = [](ZRPreferences& store) { ZREnginePreferences::downloadThrottle.set(std::optional<qint64>(kRate), store); };
+    std::vector<Run> runs, baselines;
+    for (int run = 0; run < kRuns; ++run) {
+        IsolatedHome baseline(limited);
+        baselines.push_back(runTrovik(baseline, { server.url(QStringLiteral("/baseline.mp4")).toString() }, 1));
+        IsolatedHome home(limited);
+        runs.push_back(runTrovik(home, { server.url(QStringLiteral("/limited.mp4")).toString() }, 1));
+    }
+    const Medians a = medians(runs), b = medians(baselines);
+    const double transferSeconds = a.seconds - b.seconds;
+    const double rate = transferSeconds > 0 ? double(kSize) / transferSeconds : 0;
+    const double error = std::abs(rate - double(kRate)) / double(kRate);
+    BenchReport::line(QStringLiteral("app_limiter limit_mb_s=%1 achieved_mb_s=%2 error_pct=%3 cpu_s=%4 baseline_cpu_s=%5 "
+                                     "switches=%6 goal=error<3% status=%7")
+            .arg(double(kRate) / 1e6, 0, 'f', 2).arg(rate / 1e6, 0, 'f', 2).arg(error * 100, 0, 'f', 1).arg(a.cpu, 0, 'f', 2)
+            .arg(b.cpu, 0, 'f', 2).arg(qint64(a.switches)).arg(statusOf(error < 0.03, a.ok && b.ok)));
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    HTTPDirectDownloader::registerKind();
+    LoopbackHttpServer server;
+    if (!server.listenOnOwnThread()) {
+        BenchReport::line(QStringLiteral("app status=FAILED reason=no_loopback_server"));
+        return 1;
+    }
+    QTemporaryDir scratch;
+    const QString bigFile = scratch.filePath(QStringLiteral("big.bin"));
+    {
+        QFile file(bigFile);
+        file.open(QIODevice::WriteOnly);
+        const QByteArray block(1 << 20, 'g');
+        for (qint64 written = 0; written < kGiB; written += block.size())
+            file.write(block);
+    }
+    const QStringList only = application.arguments().mid(1);
+    const auto wanted = [&](const QString& name) { return only.isEmpty() || only.contains(name); };
+    if (wanted(QStringLiteral("many")))
+        manyFiles(server);
+    if (wanted(QStringLiteral("cpu")))
+        cpuPerGiB(server, bigFile);
+    if (wanted(QStringLiteral("limiter")))
+        limiter(server);
+    if (wanted(QStringLiteral("links")))
+        tenThousandLinks(server);
+    return 0;
+}
