@@ -114,7 +114,7 @@ ZRHLSDownloader::ZRHLSDownloader(const QUrl& url, const ZRDownloadQualities& qua
 
 ZRHLSDownloader::~ZRHLSDownloader() { suspendTransfer(); }
 
-bool ZRHLSDownloader::isLiveRecording() const { return selectedQuality() && selectedQuality()->isLive; }
+bool ZRHLSDownloader::isLiveRecording() const { return (selectedQuality() && selectedQuality()->isLive) || streamIsLive(); }
 
 bool ZRHLSDownloader::keepsLiveSegmentsAsTheyAre() const { return ZREnginePreferences::usesTSForLiveStreams.get(); }
 

@@ -71,6 +71,8 @@ public:
     void start(const QUrl& mediaPlaylistURL, const QString& outputPath);
     void stop();
     bool isRunning() const { return m_running; }
+    // The playlist last read has no end (yet).
+    bool isLive() const { return m_isLive; }
     // Moves (or clears) the stop date of a running download.
     void setStopDate(const std::optional<QDateTime>& stopDate);
     ResumePoint resumePoint() const;

@@ -135,6 +135,11 @@ void ZRStreamDownload::setStopDate(const std::optional<QDateTime>& stopDate)
             running.segments->setStopDate(stopDate);
 }
 
+bool ZRStreamDownload::isLive() const
+{
+    return std::any_of(m_tracks.cbegin(), m_tracks.cend(), [](const Running& running) { return running.segments && running.segments->isLive(); });
+}
+
 QList<ZRHLSSegmentDownloader::ResumePoint> ZRStreamDownload::resumePoints() const
 {
     QList<ZRHLSSegmentDownloader::ResumePoint> points;

@@ -66,6 +66,8 @@ public:
     // A live recording ends with what it has.
     void stop();
     void setStopDate(const std::optional<QDateTime>& stopDate);
+    // A track's playlist turned out to have no end: the download is a recording.
+    bool isLive() const;
     // Per track, how far its partial file holds the stream.
     QList<ZRHLSSegmentDownloader::ResumePoint> resumePoints() const;
 

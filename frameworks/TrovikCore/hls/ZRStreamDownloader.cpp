@@ -109,7 +109,8 @@ void ZRStreamDownloader::startTracks(Plan plan)
     ZRStreamDownload::Request request;
     request.tracks = plan.tracks;
     request.outputPath = joinedPath();
-    request.joinsWithFFmpeg = joinsWithFFmpeg();
+    // Sound and picture apart are joined even where a recording would keep its segments as they are.
+    request.joinsWithFFmpeg = joinsWithFFmpeg() || (plan.tracks.size() > 1 && !ZREnginePreferences::disableHLSAndDASHPostprocessing.get());
     request.tools = ZRFFmpegLocator::locate();
     request.expected = plan.expected;
     request.segmentOptions.maximumConcurrentSegments = qMax(1, ZREnginePreferences::maximumNumberOfConnectionsPerDownload.get());

@@ -35,6 +35,9 @@ protected:
     // A live recording is left in the segments' own container (the transport-stream setting).
     virtual bool keepsLiveSegmentsAsTheyAre() const { return false; }
 
+    // The running download found its playlist live (a master's variant says nothing of it beforehand).
+    bool streamIsLive() const { return m_stream && m_stream->isLive(); }
+
     void beginTransfer() override;
     void suspendTransfer() override;
     bool endRecording() override;

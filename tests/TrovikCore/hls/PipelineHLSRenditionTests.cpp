@@ -152,6 +152,32 @@ TEST_F(PipelineHLSRenditionTest, FFmpegFailingMidwayIsAPostprocessingErrorAndARe
     EXPECT_FALSE(QFile::exists(downloader->partialFilePath()));
 }
 
+TEST_F(PipelineHLSRenditionTest, ALiveVariantOfAMasterIsARecordingThatStoppingKeeps)
+{
+    makeHLSStream(tools, server, media.filePath("video"), "video", "64x48", { "-an" });
+    makeHLSStream(tools, server, media.filePath("audio"), "audio", "64x48", { "-vn" });
+    for (const char* name : { "video", "audio" }) {
+        QByteArray playlist = contents(media.filePath(QString::fromLatin1(name) + "/index.m3u8"));
+        playlist.replace("#EXT-X-ENDLIST\n", "");
+        playlist.replace("#EXT-X-PLAYLIST-TYPE:VOD\n", "");
+        server.serveBytes(QStringLiteral("/%1/index.m3u8").arg(QString::fromLatin1(name)), playlist, "application/vnd.apple.mpegurl");
+    }
+    server.serveBytes(QStringLiteral("/master.m3u8"),
+        "#EXTM3U\n#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"aud\",NAME=\"Main\",DEFAULT=YES,URI=\"audio/index.m3u8\"\n"
+        "#EXT-X-STREAM-INF:BANDWIDTH=300000,RESOLUTION=64x48,CODECS=\"avc1.42c00a,mp4a.40.2\",AUDIO=\"aud\"\nvideo/index.m3u8\n",
+        "application/vnd.apple.mpegurl");
+    ZREnginePreferences::usesTSForLiveStreams.set(true);
+    auto downloader = prepared(QStringLiteral("/master.m3u8"));
+    downloader->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return downloader->progress().text.startsWith(QLatin1String("Recording")); }, 10000));
+    QTest::qWait(300);
+    downloader->stop();
+    ASSERT_TRUE(finishes(*downloader));
+    ASSERT_FALSE(downloader->error().has_value()) << downloader->error()->message.toStdString();
+    // Sound and picture apart are joined even where a recording keeps its segments as they are.
+    EXPECT_EQ(codecsOf(tools, downloader->fileURL().toLocalFile()), (QStringList { "h264", "aac" }));
+}
+
 TEST(HLSSubtitleJoiner, CuesAreMovedByTheirSegmentsTimestampMap)
 {
     const QByteArray joined = ZRHLSSubtitleJoiner::join({
