@@ -1,13 +1,17 @@
 #pragma once
 
-#include "ZRCore/ZRLocalization.h"
 #include "ZRCoreUI/ZRPreferencePaneViewController.h"
 
-// The Postprocessing settings pane; its controls come with the pane's own work.
+// The Postprocessing settings pane in its newer, form-style look. It keeps nothing of its own:
+// every control shows the store as it is now and writes it the moment it changes, and the
+// whole form follows the store whenever anything else changes it.
 class PostprocessingSettingsPane : public ZRPreferencePaneViewController {
     Q_OBJECT
 public:
-    using ZRPreferencePaneViewController::ZRPreferencePaneViewController;
-    QString paneName() const override { return Localized("Postprocessing"); }
-    QString standInSummary() const override { return Localized("This pane will hold what happens to finished downloads: conversion to MP4 or audio, the conversion program and its preset, or your own script."); }
+    explicit PostprocessingSettingsPane(QWidget* parent = nullptr);
+
+    QString paneName() const override;
+    QIcon paneIcon() const override;
+    bool supportsDynamicSize() const override { return true; }
+    bool hostsDeclarativeContent() const override { return true; }
 };

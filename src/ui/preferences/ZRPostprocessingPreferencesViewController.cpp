@@ -1,25 +1,22 @@
 #include "ZRPostprocessingPreferencesViewController.h"
 
+#include "PostprocessingChoices.h"
 #include "ZRPostprocessingPreferencesViewController+CustomScriptEditorController.h"
 
-#include "PlomtideUI/PTMediaAppsAppleScriptSupport.h"
 #include "TrovikCore/postprocessing/ZRVantileIntegration.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCore/ZRNotificationCenter.h"
 #include "ZRCoreUI/ZRAlertPresenter.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -42,32 +39,20 @@ void setItemEnabled(QComboBox* box, int index, bool enabled)
         model->item(index)->setEnabled(enabled);
 }
 
-ZRAlert noPresetsAlert()
-{
-    ZRAlert alert;
-    alert.messageText = Localized("There are no available presets.");
-    alert.informativeText = Localized("If you have Vantile installed, open it for the presets to get updated and relaunch Trovik.");
-    alert.addOKButton();
-    return alert;
-}
 } // namespace
 
 ZRPostprocessingPreferencesViewController::ZRPostprocessingPreferencesViewController(QWidget* parent)
     : ZRPreferencePaneViewController(parent)
 {
-    _postprocessingPopUpButton = popUp({ Localized("None"), Localized("Convert to MP4"), Localized("Extract Audio Only"),
-                                           Localized("Hand Off to Vantile"), Localized("Run Custom Script") },
-        this);
+    _postprocessingPopUpButton = popUp(PostprocessingChoices::optionTitles(), this);
     _editCustomPostprocessingScriptSourceButton = new QPushButton(Localized("Edit Script..."), this);
-    _audioFormatPreferencePopUpButton = popUp({ Localized("M4A (AAC)"), Localized("MP3"), Localized("Original Format") }, this);
+    _audioFormatPreferencePopUpButton = popUp(PostprocessingChoices::audioFormatTitles(), this);
     _vantileInstalledLabel = new QLabel(this);
     _vantilePresetsLabel = new QLabel(Localized("Vantile preset:"), this);
     _vantilePresetsPopUpButton = new QComboBox(this);
     _stitchMultiPartDownloadsWithVantileButton = new QCheckBox(Localized("Stitch multi-part downloads with Vantile"), this);
     _addsToiTunesButton = new QCheckBox(Localized("Add finished files to the media library as"), this);
-    _iTunesMediaKindPopUpButton = new QComboBox(this);
-    for (const PTMediaAppsAppleScriptSupport::VideoKind kind : PTMediaAppsAppleScriptSupport::allCases())
-        _iTunesMediaKindPopUpButton->addItem(PTMediaAppsAppleScriptSupport::label(kind));
+    _iTunesMediaKindPopUpButton = popUp(PostprocessingChoices::mediaKindTitles(), this);
 
     auto* optionRow = new QHBoxLayout;
     optionRow->addWidget(_postprocessingPopUpButton, 1);
@@ -110,10 +95,7 @@ ZRPostprocessingPreferencesViewController::~ZRPostprocessingPreferencesViewContr
 
 QString ZRPostprocessingPreferencesViewController::paneName() const { return Localized("Postprocessing"); }
 
-QIcon ZRPostprocessingPreferencesViewController::paneIcon() const
-{
-    return QIcon::fromTheme(QStringLiteral("applications-multimedia"), QApplication::style()->standardIcon(QStyle::SP_MediaPlay));
-}
+QIcon ZRPostprocessingPreferencesViewController::paneIcon() const { return PostprocessingChoices::paneIcon(); }
 
 void ZRPostprocessingPreferencesViewController::loadPreferences()
 {
@@ -140,58 +122,54 @@ bool ZRPostprocessingPreferencesViewController::populatePopUpButtonWithVantilePr
     popUp->addItem(Localized("Presets"));
     setItemEnabled(popUp, 0, false);
     popUp->insertSeparator(1);
-    for (const QString& preset : ZRVantileIntegration::shared().presets()) {
-        popUp->addItem(QFileInfo(preset).completeBaseName(), preset);
-        if (selectedPreset && QFileInfo(*selectedPreset).fileName() == QFileInfo(preset).fileName())
-            popUp->setCurrentIndex(popUp->count() - 1);
-    }
+    const QList<PostprocessingChoices::Preset> presets = PostprocessingChoices::presets();
+    for (const PostprocessingChoices::Preset& preset : presets)
+        popUp->addItem(preset.title, preset.path);
+    if (const int selected = PostprocessingChoices::indexOfPreset(presets, selectedPreset); selected >= 0)
+        popUp->setCurrentIndex(presetMenuFrame + selected);
     return popUp->count() > presetMenuFrame;
 }
 
 void ZRPostprocessingPreferencesViewController::postprocessingChanged(int index)
 {
     const Option option = Option(index);
-    if (option == Option::Vantile && _vantilePresetsPopUpButton->count() <= presetMenuFrame) {
-        ZRAlertPresenter::shared().present(noPresetsAlert(), window(), [](const ZRAlertResult&) {});
+    if (!PostprocessingChoices::chooseOption(option)) {
+        ZRAlertPresenter::shared().present(PostprocessingChoices::noPresetsAlert(), window(), [](const ZRAlertResult&) {});
         _postprocessingPopUpButton->setCurrentIndex(int(E::postprocessingPreference.get()));
         return;
     }
-    ZRPreferences::shared().perform([&] { E::postprocessingPreference.set(option); });
     updateVantilePresetsVisibility();
 }
 
 void ZRPostprocessingPreferencesViewController::audioFormatPreferenceDidChange(int index)
 {
-    ZRPreferences::shared().perform([&] { E::audioFormatPreference.set(AudioFormatPreference(index)); });
+    PostprocessingChoices::chooseAudioFormat(AudioFormatPreference(index));
 }
 
 void ZRPostprocessingPreferencesViewController::vantilePresetDidChange(int index)
 {
-    const QString preset = _vantilePresetsPopUpButton->itemData(index).toString();
-    ZRPreferences::shared().perform([&] { E::vantilePreset.set(preset.isEmpty() ? std::nullopt : std::optional<QString>(preset)); });
+    PostprocessingChoices::choosePreset(_vantilePresetsPopUpButton->itemData(index).toString());
 }
 
 void ZRPostprocessingPreferencesViewController::toggleSendMultiPartDownloadsToVantile()
 {
     const bool on = _stitchMultiPartDownloadsWithVantileButton->checkState() == Qt::Checked;
-    if (on && _vantilePresetsPopUpButton->count() <= presetMenuFrame) {
+    if (!PostprocessingChoices::chooseStitchMultiPartDownloads(on)) {
         _stitchMultiPartDownloadsWithVantileButton->setChecked(false);
-        ZRAlertPresenter::shared().present(noPresetsAlert(), window(), [](const ZRAlertResult&) {});
-        return;
+        ZRAlertPresenter::shared().present(PostprocessingChoices::noPresetsAlert(), window(), [](const ZRAlertResult&) {});
     }
-    ZRPreferences::shared().perform([&] { E::stitchMultiPartDownloadsWithVantile.set(on); });
 }
 
 void ZRPostprocessingPreferencesViewController::toggleAddsToiTunes()
 {
     const bool on = _addsToiTunesButton->checkState() == Qt::Checked;
-    ZRPreferences::shared().perform([&] { E::addsFileToiTunesWhenDone.set(on); });
+    PostprocessingChoices::chooseAddsToMediaLibrary(on);
     _iTunesMediaKindPopUpButton->setEnabled(on);
 }
 
 void ZRPostprocessingPreferencesViewController::iTunesMediaKindChanged(int index)
 {
-    ZRPreferences::shared().perform([&] { E::iTunesMediaKind.set(index); });
+    PostprocessingChoices::chooseMediaKind(index);
 }
 
 void ZRPostprocessingPreferencesViewController::updateVantilePresetsVisibility()
@@ -207,7 +185,7 @@ void ZRPostprocessingPreferencesViewController::warnAboutMissingPresets()
     static const ZRPreference<bool> didWarn { "ZRDidWarnAboutNoVantilePresets", false };
     if (didWarn.get())
         return;
-    ZRAlert alert = noPresetsAlert();
+    ZRAlert alert = PostprocessingChoices::noPresetsAlert();
     alert.messageText = Localized("There are no available Vantile presets.");
     ZRAlertPresenter::shared().present(alert, window(), [](const ZRAlertResult&) {});
     ZRPreferences::shared().perform([] { didWarn.set(true); });

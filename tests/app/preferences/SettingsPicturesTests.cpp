@@ -1,8 +1,9 @@
-// Renders the settings window on the Destination and the Postprocessing pane to PNG files under
+// Renders the settings window on the Destination and both forms of the Postprocessing pane to PNG files under
 // the build's test-output folder, at the window's own size, so a reviewer can look at them.
 #include "TestEnvironment.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
 #include "ZRCoreUI/ZRPreferencePanesWindowController.h"
+#include "ui/preferences/PostprocessingSettingsPane.h"
 #include "ui/preferences/ZRAppearancePreferencesViewController.h"
 #include "ui/preferences/ZRFilePreferencesViewController.h"
 #include "ui/preferences/ZRGeneralPreferencesViewController.h"
@@ -15,11 +16,12 @@
 #include <gtest/gtest.h>
 
 namespace {
-QImage render(const QString& identifier, const QString& fileName)
+QImage render(const QString& identifier, const QString& fileName,
+    ZRPreferencePaneViewController* postprocessingPane = new ZRPostprocessingPreferencesViewController)
 {
     ZRPreferencePanesWindowController* window = ZRPreferencePanesWindowController::createSharedController({
         { new ZRGeneralPreferencesViewController, new ZRAppearancePreferencesViewController, new ZRFilePreferencesViewController },
-        { new ZRPostprocessingPreferencesViewController, new ZRSubtitlesPreferencesViewController, new ZRNetworkPreferencesViewController },
+        { postprocessingPane, new ZRSubtitlesPreferencesViewController, new ZRNetworkPreferencesViewController },
     });
     EXPECT_TRUE(window->selectPane(identifier));
     window->showWindow();
@@ -49,5 +51,13 @@ TEST(SettingsPictures, PostprocessingPane)
 {
     ZREnginePreferences::postprocessingPreference.set(ZRPostprocessingPreference::CustomScript);
     const QImage image = render(QStringLiteral("ZRPostprocessingPreferencesViewController"), QStringLiteral("settings-postprocessing.png"));
+    EXPECT_GE(image.width(), 600);
+}
+
+TEST(SettingsPictures, PostprocessingPaneNewerForm)
+{
+    ZREnginePreferences::postprocessingPreference.set(ZRPostprocessingPreference::CustomScript);
+    ZREnginePreferences::addsFileToiTunesWhenDone.set(true);
+    const QImage image = render(QStringLiteral("PostprocessingSettingsPane"), QStringLiteral("settings-postprocessing-form.png"), new PostprocessingSettingsPane);
     EXPECT_GE(image.width(), 600);
 }
