@@ -38,6 +38,11 @@ const QList<QStringList>& migrations()
             QStringLiteral("CREATE INDEX completed_downloads_by_url ON completed_downloads (normalized_url)"),
             QStringLiteral("CREATE INDEX completed_downloads_by_date ON completed_downloads (date_completed)"),
         },
+        {
+            // Title and page address folded for the search; filled in C++ after this step.
+            QStringLiteral("ALTER TABLE completed_downloads ADD COLUMN folded_title TEXT"),
+            QStringLiteral("ALTER TABLE completed_downloads ADD COLUMN folded_address TEXT"),
+        },
     };
     return steps;
 }
@@ -46,6 +51,10 @@ const QString selectColumns = QStringLiteral(
     "SELECT id, url, title, file_path, date_completed, file_size, duration, format, thumbnail_url,"
     " referer_url, width, height, preview_image FROM completed_downloads");
 const QString newestFirst = QStringLiteral(" ORDER BY date_completed DESC, id DESC");
+const QString insertRecord = QStringLiteral(
+    "INSERT INTO completed_downloads (url, normalized_url, title, file_path, date_completed, file_size, duration,"
+    " format, thumbnail_url, referer_url, width, height, preview_image, folded_title, folded_address)"
+    " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
 
 std::atomic<quint64> instanceCounter { 0 };
 std::atomic<quint64> threadCounter { 0 };
@@ -91,6 +100,42 @@ ZRCompletedDownloadRecord recordFrom(const QSqlQuery& query)
     record.previewImage = query.value(12).toByteArray();
     return record;
 }
+
+QString addressForSearch(const QUrl& url)
+{
+    return url.toString();
+}
+
+// LIKE's own wildcards in the user's text match only themselves.
+QString likePattern(const QString& text)
+{
+    QString escaped = ZRCompletedDownloadsController::foldedForSearch(text);
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+const QString filterClause = QStringLiteral(" WHERE folded_title LIKE ? ESCAPE '\\' OR folded_address LIKE ? ESCAPE '\\'");
+
+QVariantList insertValues(const ZRCompletedDownloadRecord& stored)
+{
+    return { stored.url.toString(QUrl::FullyEncoded), ZRCompletedDownloadsController::normalizedURLString(stored.url),
+        nullableText(stored.title), nullableText(stored.filePath), stored.dateCompleted.toMSecsSinceEpoch(),
+        stored.fileSize, stored.duration, nullableText(stored.format), nullableURL(stored.thumbnailURL),
+        nullableURL(stored.refererURL), stored.width, stored.height,
+        stored.previewImage.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(stored.previewImage),
+        ZRCompletedDownloadsController::foldedForSearch(stored.title),
+        ZRCompletedDownloadsController::foldedForSearch(addressForSearch(stored.url)) };
+}
+
+ZRCompletedDownloadRecord prepared(const ZRCompletedDownloadRecord& record)
+{
+    ZRCompletedDownloadRecord stored = record;
+    if (!stored.dateCompleted.isValid())
+        stored.dateCompleted = QDateTime::currentDateTime();
+    return stored;
+}
 } // namespace
 
 class ZRCompletedDownloadsController::Private {
@@ -108,6 +153,7 @@ public:
 
 private:
     bool prepareSchema(QSqlDatabase& database);
+    static void fillFoldedColumns(QSqlDatabase& database);
 };
 
 QSqlDatabase ZRCompletedDownloadsController::Private::database()
@@ -170,8 +216,28 @@ bool ZRCompletedDownloadsController::Private::prepareSchema(QSqlDatabase& databa
             database.rollback();
             return false;
         }
+        if (step == 1)
+            fillFoldedColumns(database);
     }
     return true;
+}
+
+void ZRCompletedDownloadsController::Private::fillFoldedColumns(QSqlDatabase& database)
+{
+    QSqlQuery rows(database);
+    rows.setForwardOnly(true);
+    if (!rows.exec(QStringLiteral("SELECT id, title, url FROM completed_downloads WHERE folded_title IS NULL")))
+        return;
+    database.transaction();
+    QSqlQuery update(database);
+    update.prepare(QStringLiteral("UPDATE completed_downloads SET folded_title = ?, folded_address = ? WHERE id = ?"));
+    while (rows.next()) {
+        update.addBindValue(foldedForSearch(rows.value(1).toString()));
+        update.addBindValue(foldedForSearch(addressForSearch(urlFrom(rows.value(2)))));
+        update.addBindValue(rows.value(0));
+        update.exec();
+    }
+    database.commit();
 }
 
 std::optional<QSqlQuery> ZRCompletedDownloadsController::Private::execute(const QString& sql, const QVariantList& values)
@@ -221,23 +287,34 @@ ZRCompletedDownloadsController::~ZRCompletedDownloadsController()
 
 std::optional<ZRCompletedDownloadRecord> ZRCompletedDownloadsController::addRecord(const ZRCompletedDownloadRecord& record)
 {
-    ZRCompletedDownloadRecord stored = record;
-    if (!stored.dateCompleted.isValid())
-        stored.dateCompleted = QDateTime::currentDateTime();
-    const auto query = d->execute(
-        QStringLiteral("INSERT INTO completed_downloads (url, normalized_url, title, file_path, date_completed,"
-                       " file_size, duration, format, thumbnail_url, referer_url, width, height, preview_image)"
-                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        { stored.url.toString(QUrl::FullyEncoded), normalizedURLString(stored.url), nullableText(stored.title),
-          nullableText(stored.filePath), stored.dateCompleted.toMSecsSinceEpoch(), stored.fileSize, stored.duration,
-          nullableText(stored.format), nullableURL(stored.thumbnailURL), nullableURL(stored.refererURL),
-          stored.width, stored.height,
-          stored.previewImage.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(stored.previewImage) });
+    ZRCompletedDownloadRecord stored = prepared(record);
+    const auto query = d->execute(insertRecord, insertValues(stored));
     if (!query)
         return std::nullopt;
     stored.id = query->lastInsertId().toLongLong();
     Q_EMIT recordsChanged();
     return stored;
+}
+
+bool ZRCompletedDownloadsController::addRecords(const QList<ZRCompletedDownloadRecord>& records)
+{
+    if (records.isEmpty())
+        return true;
+    QSqlDatabase connection = d->database();
+    if (!connection.isValid() || !connection.transaction())
+        return false;
+    for (const ZRCompletedDownloadRecord& record : records) {
+        if (!d->execute(insertRecord, insertValues(prepared(record)))) {
+            connection.rollback();
+            return false;
+        }
+    }
+    if (!connection.commit()) {
+        connection.rollback();
+        return false;
+    }
+    Q_EMIT recordsChanged();
+    return true;
 }
 
 bool ZRCompletedDownloadsController::wasDownloaded(const QUrl& url) const
@@ -261,6 +338,35 @@ QList<ZRCompletedDownloadRecord> ZRCompletedDownloadsController::records() const
 {
     QList<ZRCompletedDownloadRecord> result;
     auto query = d->execute(selectColumns + newestFirst);
+    while (query && query->next())
+        result.append(recordFrom(*query));
+    return result;
+}
+
+QList<qint64> ZRCompletedDownloadsController::recordIDs(const QString& filter) const
+{
+    QList<qint64> ids;
+    const QString pattern = likePattern(filter);
+    auto query = filter.isEmpty()
+        ? d->execute(QStringLiteral("SELECT id FROM completed_downloads") + newestFirst)
+        : d->execute(QStringLiteral("SELECT id FROM completed_downloads") + filterClause + newestFirst, { pattern, pattern });
+    while (query && query->next())
+        ids.append(query->value(0).toLongLong());
+    return ids;
+}
+
+QList<ZRCompletedDownloadRecord> ZRCompletedDownloadsController::recordsWithIDs(const QList<qint64>& ids) const
+{
+    QList<ZRCompletedDownloadRecord> result;
+    if (ids.isEmpty())
+        return result;
+    QStringList marks;
+    QVariantList values;
+    for (qint64 id : ids) {
+        marks.append(QStringLiteral("?"));
+        values.append(id);
+    }
+    auto query = d->execute(selectColumns + QStringLiteral(" WHERE id IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'), values);
     while (query && query->next())
         result.append(recordFrom(*query));
     return result;
@@ -296,6 +402,19 @@ bool ZRCompletedDownloadsController::removeAllRecords()
         return false;
     Q_EMIT recordsChanged();
     return true;
+}
+
+QString ZRCompletedDownloadsController::foldedForSearch(const QString& text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
+    QString folded;
+    folded.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        const QChar::Category category = c.category();
+        if (category != QChar::Mark_NonSpacing && category != QChar::Mark_SpacingCombining && category != QChar::Mark_Enclosing)
+            folded.append(c);
+    }
+    return folded.toCaseFolded();
 }
 
 QString ZRCompletedDownloadsController::normalizedURLString(const QUrl& url)

@@ -38,17 +38,26 @@ public:
 
     // Returns the stored record with its id, or nullopt when the store cannot be written.
     std::optional<ZRCompletedDownloadRecord> addRecord(const ZRCompletedDownloadRecord& record);
+    // All or nothing, in one transaction.
+    bool addRecords(const QList<ZRCompletedDownloadRecord>& records);
     bool wasDownloaded(const QUrl& url) const;
     // The newest record that holds `url`, or nullopt. Links are compared without their
     // fragment, and "https://host" equals "https://host/".
     std::optional<ZRCompletedDownloadRecord> findDuplicity(const QUrl& url) const;
     // Newest first.
     QList<ZRCompletedDownloadRecord> records() const;
+    // Newest first; a non-empty filter keeps the records whose title or page address contains
+    // it, ignoring case and accents.
+    QList<qint64> recordIDs(const QString& filter = QString()) const;
+    // In no particular order; ids not in the store are left out.
+    QList<ZRCompletedDownloadRecord> recordsWithIDs(const QList<qint64>& ids) const;
     bool removeRecords(const QList<qint64>& ids);
     bool removeAllRecords();
 
     // The form in which links are compared.
     static QString normalizedURLString(const QUrl& url);
+    // Case and accents removed, as the search compares texts.
+    static QString foldedForSearch(const QString& text);
 
 Q_SIGNALS:
     void recordsChanged();
