@@ -4,7 +4,7 @@ set -u
 BUILD_DIR=${1:-build}
 # Binaries are built by `make bench`; BENCH lines read key=value, status MET, MISSED or FAILED.
 status=0
-for bench in TransferBenchmark QueueLinksBenchmark QueueViewBenchmark StreamBenchmark LinksInTextBenchmark AppBenchmark; do
+for bench in TransferBenchmark QueueLinksBenchmark QueueViewBenchmark HistoryViewBenchmark StreamBenchmark LinksInTextBenchmark AppBenchmark; do
     binary=$(find "$BUILD_DIR/bench" -type f -name "$bench" -perm -u+x 2>/dev/null | head -n 1)
     if [ -z "$binary" ]; then
         echo "BENCH $bench status=NOT_BUILT"

@@ -42,6 +42,9 @@ const QList<QStringList>& migrations()
             // Title and page address folded for the search; filled in C++ after this step.
             QStringLiteral("ALTER TABLE completed_downloads ADD COLUMN folded_title TEXT"),
             QStringLiteral("ALTER TABLE completed_downloads ADD COLUMN folded_address TEXT"),
+            // Covers the listing and the search, in order, without reading the preview images.
+            QStringLiteral("CREATE INDEX completed_downloads_search ON completed_downloads"
+                           " (date_completed DESC, id DESC, folded_title, folded_address)"),
         },
     };
     return steps;

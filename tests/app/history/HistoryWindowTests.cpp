@@ -231,12 +231,17 @@ TEST_F(HistoryWindow, ShowInFolderRevealsAnExistingFileAndSaysWhenItIsGone)
 
     history().showInFinder(0);
     EXPECT_EQ(workspace->revealedPaths, QStringList { existing });
+    QList<ZRSystemNotification> shown;
+    QObject context;
+    QObject::connect(&ZRSystemNotificationCenter::shared(), &ZRSystemNotificationCenter::notificationShown, &context,
+        [&](const ZRSystemNotification& notification) { shown.append(notification); });
+    ZRSystemNotificationCenter::shared().setDisplayDuration(10);
     history().showInFinder(1);
     EXPECT_EQ(workspace->revealedPaths.size(), 1);
-    const std::optional<ZRSystemNotification> shown = ZRSystemNotificationCenter::shared().currentNotification();
-    ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->message, QStringLiteral("File not found."));
-    EXPECT_EQ(shown->systemImageName, QStringLiteral("exclamationmark.triangle"));
+    // Notices of earlier tests may still be showing; this one comes in its turn.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty() && shown.last().message == QStringLiteral("File not found."); }, 5000));
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last().systemImageName, QStringLiteral("exclamationmark.triangle"));
     QFile::remove(existing);
 }
 
@@ -291,7 +296,10 @@ TEST_F(HistoryWindow, RendersCardsToAPicture)
     window->resize(980, 620);
     view().toggleSelection(1, Qt::NoModifier);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    QTest::qWait(200);
+    // The grid lays its cards out in batches from the event loop.
+    QTest::qWaitFor([] { return view().visualRect(model().index(5, 0)).isValid()
+        && view().visualRect(model().index(2, 0)).top() == view().visualRect(model().index(0, 0)).top(); }, 3000);
+    QTest::qWait(100);
     const QString folder = QStringLiteral(TROVIK_BINARY_DIR "/test-output");
     QDir().mkpath(folder);
     const QImage picture = window->grab().toImage();
