@@ -83,6 +83,7 @@ TEST(HistorySearch, AHistoryFromBeforeTheSearchColumnsIsSearchableAfterOpening)
         database.setDatabaseName(path);
         ASSERT_TRUE(database.open());
         QSqlQuery query(database);
+        ASSERT_TRUE(query.exec(QStringLiteral("DROP INDEX completed_downloads_search")));
         ASSERT_TRUE(query.exec(QStringLiteral("ALTER TABLE completed_downloads DROP COLUMN folded_title")));
         ASSERT_TRUE(query.exec(QStringLiteral("ALTER TABLE completed_downloads DROP COLUMN folded_address")));
         ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA user_version = 1")));
