@@ -23,6 +23,8 @@ ZRCompletedDownloadsCollectionView::ZRCompletedDownloadsCollectionView(QWidget* 
     setSelectionMode(QAbstractItemView::MultiSelection);
     setSelectionRectVisible(false);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // A scroll bar that comes and goes would change the columns it made necessary.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     verticalScrollBar()->setSingleStep(24);
     setFrameShape(QFrame::NoFrame);
     setAccessibleName(tr("Downloads"));

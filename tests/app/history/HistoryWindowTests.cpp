@@ -308,6 +308,6 @@ TEST_F(HistoryWindow, RendersCardsToAPicture)
     const QRect second = view().visualRect(model().index(1, 0));
     EXPECT_GE(first.width(), ZRHistoryCollectionViewItem::preferredColumnWidth - 20);
     EXPECT_FALSE(first.intersects(second));
-    EXPECT_EQ(view().visualRect(model().index(2, 0)).top(), first.top()) << "three columns in a window this wide";
+    EXPECT_EQ(view().visualRect(model().index(2, 0)).top(), first.top()) << "three columns in a window this wide: viewport " << view().viewport()->width() << " grid " << view().gridSize().width();
     QLocale::setDefault(saved);
 }
