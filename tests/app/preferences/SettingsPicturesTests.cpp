@@ -61,3 +61,17 @@ TEST(SettingsPictures, PostprocessingPaneNewerForm)
     const QImage image = render(QStringLiteral("PostprocessingSettingsPane"), QStringLiteral("settings-postprocessing-form.png"), new PostprocessingSettingsPane);
     EXPECT_GE(image.width(), 600);
 }
+
+TEST(SettingsPictures, GeneralPane)
+{
+    ZREnginePreferences::qualitySelectionPreference.set(ZRQualitySelectionPreference::CustomSizeLimit);
+    ZREnginePreferences::setCustomSizeLimit(QSize(1920, 1080));
+    ZREnginePreferences::downloadThrottle.set(2'500'000);
+    const QImage image = render(QStringLiteral("ZRGeneralPreferencesViewController"), QStringLiteral("settings-general.png"));
+    EXPECT_GE(image.width(), 600);
+
+    ZRGeneralPreferencesViewController::SoundSettingsView sounds;
+    sounds.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&sounds));
+    EXPECT_TRUE(sounds.grab().toImage().save(QStringLiteral(TROVIK_BINARY_DIR "/test-output/settings-general-sounds.png"), "PNG"));
+}
