@@ -4,6 +4,7 @@
 #include "TrovikCore/postprocessing/ZRFFmpegLocator.h"
 #include "TrovikCore/postprocessing/ZRFFmpegRunner.h"
 #include "TrovikCore/postprocessing/ZRPostprocessor.h"
+#include "TrovikCore/postprocessing/ZRVantileIntegration.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCore/ZRLog.h"
@@ -123,9 +124,8 @@ void ZRDownloadPostprocessing::runScript(const QString& filePath)
 
 void ZRDownloadPostprocessing::runVantile(const QString& filePath)
 {
-    const std::optional<QString> program = ZREnginePreferences::vantileApplicationPath.get();
-    const QFileInfo programInfo(program.value_or(QString()));
-    if (!program || !programInfo.isFile() || !programInfo.isExecutable()) {
+    const QString program = ZRVantileIntegration::shared().applicationPath();
+    if (program.isEmpty()) {
         end({ false, filePath, Localized("Vantile is not installed.") });
         return;
     }
@@ -140,7 +140,7 @@ void ZRDownloadPostprocessing::runVantile(const QString& filePath)
         end({ result.succeeded, filePath, result.succeeded ? QString() : Localized("Vantile failed: %1").arg(result.errorText) });
     });
     ZRLog(QStringLiteral("Handing %1 to the conversion program").arg(QFileInfo(filePath).fileName()));
-    runner->start(programInfo.absoluteFilePath(), arguments, vantileTimeoutMs);
+    runner->start(program, arguments, vantileTimeoutMs);
 }
 
 void ZRDownloadPostprocessing::end(const Result& result)

@@ -1,5 +1,6 @@
 #include "TrovikCore/postprocessing/ZRVantileIntegration.h"
 
+#include "TrovikCore/postprocessing/ZRDesktopApplication.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
 #include "ZRCore/ZRStandardLocations.h"
 
@@ -20,7 +21,7 @@ QString ZRVantileIntegration::applicationPath() const
 {
     const std::optional<QString> path = ZREnginePreferences::vantileApplicationPath.get();
     if (!path || path->isEmpty())
-        return {};
+        return ZRDesktopApplication::locate(QStringLiteral("vantile"), QStringLiteral("vantile")).value_or(QString());
     const QFileInfo program(*path);
     return program.isFile() && program.isExecutable() ? program.absoluteFilePath() : QString();
 }

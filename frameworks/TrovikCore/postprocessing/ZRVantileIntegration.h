@@ -3,8 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-// The conversion program that finished files can be handed to: present when its path is set
-// and names an executable file; its presets are the files of one folder.
+// The conversion program that finished files can be handed to: the executable file its path
+// setting names or, while that is unset, the program its desktop entry ("vantile") starts or
+// "vantile" on PATH. Its presets are the files of one folder.
 class ZRVantileIntegration {
 public:
     static ZRVantileIntegration& shared();

@@ -92,7 +92,7 @@ public:
     static inline const ZRPreference<bool> informedAboutLittleSnitchAndHandsOff { "informedAboutLittleSnitchAndHandsOff", false };
 
     // Postprocessing hand-offs: the user's script (option 4) and the conversion program with
-    // its preset file (option 3). The conversion program counts as not installed while unset.
+    // its preset file (option 3). While unset the conversion program is looked for on the desktop.
     static inline const ZRPreference<std::optional<QString>> customPostprocessingScriptPath { "customPostprocessingScriptPath", std::nullopt };
     static inline const ZRPreference<std::optional<QString>> vantileApplicationPath { "vantileApplicationPath", std::nullopt };
     static inline const ZRPreference<std::optional<QString>> vantilePreset { "vantilePreset", std::nullopt };

@@ -4,6 +4,7 @@
 #include "PostprocessingChoices.h"
 #include "ZRPostprocessingPreferencesViewController+CustomScriptEditorController.h"
 
+#include "TrovikCore/postprocessing/SorvantaIntegration.h"
 #include "TrovikCore/postprocessing/ZRVantileIntegration.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
 #include "ZRCore/HelpBookManager.h"
@@ -119,10 +120,10 @@ private:
     QVBoxLayout* m_rows = nullptr;
 };
 
-// The conversion program's card: what it is and whether it is there.
-class VantileInformationView : public QWidget {
+// A program's card: what it is and whether it is installed.
+class ApplicationInformationView : public QWidget {
 public:
-    explicit VantileInformationView(QWidget* parent)
+    ApplicationInformationView(const QString& text, QWidget* parent)
         : QWidget(parent)
     {
         auto* layout = new QHBoxLayout(this);
@@ -133,10 +134,7 @@ public:
         icon->setAlignment(Qt::AlignCenter);
         layout->addWidget(icon, 0, Qt::AlignTop);
         auto* column = new QVBoxLayout;
-        auto* description = new QLabel(Localized("Vantile is a powerful media conversion utility. It allows you to quickly convert video, "
-                                                 "audio and images into various formats. Trovik can integrate with Vantile, allowing you "
-                                                 "to specify into which format to convert the downloaded file."),
-            this);
+        auto* description = new QLabel(text, this);
         description->setWordWrap(true);
         column->addWidget(description);
         auto* status = new QHBoxLayout;
@@ -144,6 +142,7 @@ public:
         m_dot->setFixedSize(8, 8);
         status->addWidget(m_dot);
         m_installed = new QLabel(Localized("Installed."), this);
+        m_installed->setObjectName(QStringLiteral("installedStatus"));
         QFont bold = m_installed->font();
         bold.setBold(true);
         m_installed->setFont(bold);
@@ -177,6 +176,7 @@ public:
         layout->addWidget(postprocessingSection());
         layout->addWidget(formatOptionsSection());
         layout->addWidget(vantileSection());
+        layout->addWidget(sorvantaSection());
         layout->addStretch(1);
         refresh();
         connect(&ZRPreferences::shared(), &ZRPreferences::valueChanged, this, [this](const QString& key) {
@@ -184,6 +184,14 @@ public:
                 applyNoPresetsRule();
             refresh();
         });
+    }
+
+protected:
+    // The programs may have come or gone while the window was closed.
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        refresh();
     }
 
 private:
@@ -254,11 +262,31 @@ private:
     Section* vantileSection()
     {
         auto* section = new Section(Section::title(Localized("Vantile")), this);
-        m_vantileCard = new VantileInformationView(section);
+        m_vantileCard = new ApplicationInformationView(Localized("Vantile is a powerful media conversion utility. It allows you to quickly "
+                                                                 "convert video, audio and images into various formats. Trovik can integrate "
+                                                                 "with Vantile, allowing you to specify into which format to convert the "
+                                                                 "downloaded file."),
+            section);
         section->addRow(m_vantileCard);
         m_preset = section->addPicker(Localized("Preset"), QStringLiteral("tag"), {});
         m_presetRow = m_preset->parentWidget();
         connect(m_preset, &QComboBox::activated, this, [this](int index) { PostprocessingChoices::choosePreset(m_preset->itemData(index).toString()); });
+        return section;
+    }
+
+    // Only the card: the program's libraries are not read yet.
+    Section* sorvantaSection()
+    {
+        auto* header = new QWidget;
+        auto* headerLayout = new QHBoxLayout(header);
+        headerLayout->setContentsMargins(0, 0, 0, 0);
+        headerLayout->addWidget(Section::title(Localized("Sorvanta")));
+        headerLayout->addWidget(new BetaBadge(header));
+        headerLayout->addStretch(1);
+        auto* section = new Section(header, this);
+        m_sorvantaCard = new ApplicationInformationView(
+            Localized("Sorvanta is a video library app. It allows you to organize your videos and watch them right within Sorvanta."), section);
+        section->addRow(m_sorvantaCard);
         return section;
     }
 
@@ -273,6 +301,7 @@ private:
         m_audioFormat->setCurrentIndex(int(E::audioFormatPreference.get()));
         m_av1InMP4->setChecked(E::allowAV1InMP4.get());
         m_vantileCard->refresh(ZRVantileIntegration::shared().isAvailable());
+        m_sorvantaCard->refresh(SorvantaIntegration::shared().isInstalled());
         refreshPresets();
     }
 
@@ -324,7 +353,8 @@ private:
     QPushButton* m_editScript = nullptr;
     QComboBox* m_audioFormat = nullptr;
     QCheckBox* m_av1InMP4 = nullptr;
-    VantileInformationView* m_vantileCard = nullptr;
+    ApplicationInformationView* m_vantileCard = nullptr;
+    ApplicationInformationView* m_sorvantaCard = nullptr;
     QComboBox* m_preset = nullptr;
     QWidget* m_presetRow = nullptr;
 };

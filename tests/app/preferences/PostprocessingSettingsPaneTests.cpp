@@ -3,6 +3,7 @@
 #include "preferences/SettingsTestSupport.h"
 
 #include "ScriptedAlertPresenter.h"
+#include "TestEnvironment.h"
 #include "TrovikCore/postprocessing/ZRVantileIntegration.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
 #include "ui/preferences/PostprocessingSettingsPane.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <functional>
 #include <gtest/gtest.h>
@@ -184,4 +186,36 @@ TEST(PostprocessingSettingsPane, FollowsTheStoreAndRefusesTheHandOffWithoutPrese
 
     click(checkBox(form, 1));
     EXPECT_EQ(storedSetting(QStringLiteral("allowAV1InMP4")).toBool(), true);
+}
+
+TEST(PostprocessingSettingsPane, TheProgramCardsSayWhetherEachProgramIsInstalled)
+{
+    const QByteArray savedDataDirs = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_DIRS", (TestEnvironment::current().root() + QStringLiteral("/system")).toLocal8Bit());
+    const QString applications = TestEnvironment::current().dataHome() + QStringLiteral("/applications");
+    QDir().mkpath(applications);
+    const auto installed = [](const Form& form) {
+        QList<bool> shown;
+        for (const QLabel* status : form.findChildren<QLabel*>(QStringLiteral("installedStatus")))
+            shown << status->isVisible();
+        return shown;
+    };
+
+    Form form;
+    form.show();
+    EXPECT_EQ(installed(form), (QList<bool> { false, false }));
+
+    QFile entry(applications + QStringLiteral("/sorvanta.desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Sorvanta\nExec=/bin/sh %F\n");
+    entry.close();
+    form.hide();
+    form.show();
+    EXPECT_EQ(installed(form), (QList<bool> { false, true }));
+
+    QFile::copy(entry.fileName(), applications + QStringLiteral("/vantile.desktop"));
+    form.hide();
+    form.show();
+    EXPECT_EQ(installed(form), (QList<bool> { true, true }));
+    qputenv("XDG_DATA_DIRS", savedDataDirs);
 }
