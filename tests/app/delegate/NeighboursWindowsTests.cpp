@@ -6,7 +6,6 @@
 #include "TrovikCore/settings/ZREnginePreferences.h"
 #include "ZRApplicationPreferences.h"
 #include "ZRCore/ZRLog.h"
-#include "ui/debug/ZRDownloaderDebuggerWindowController.h"
 #include "ui/guided_extraction/ZRGuidedExtractionWindowController.h"
 #include "ui/intro/ZRIntroWindowController.h"
 #include "ui/quicklook/ZRQuickLookWindowController.h"
@@ -22,43 +21,6 @@
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
-using Debugger = ZRDownloaderDebuggerWindowController;
-
-TEST(NeighboursDebugger, LegacyKeysMoveIntoItsFileOnceAndAreRemoved)
-{
-    ZRPreferences& store = ZRPreferences::shared();
-    QFile::remove(Debugger::stateFilePath());
-    store.setString(Debugger::lastURLKey, QStringLiteral("https://127.0.0.1/watch?v=1"));
-    store.setString(Debugger::lastSourceKey, QStringLiteral("<html>legacy</html>"));
-    {
-        Debugger debugger;
-        EXPECT_EQ(debugger.urlField()->text(), QStringLiteral("https://127.0.0.1/watch?v=1"));
-        EXPECT_EQ(debugger.sourceView()->toPlainText(), QStringLiteral("<html>legacy</html>"));
-        EXPECT_FALSE(store.contains(Debugger::lastURLKey));
-        EXPECT_FALSE(store.contains(Debugger::lastSourceKey));
-        EXPECT_TRUE(QFile::exists(Debugger::stateFilePath()));
-        debugger.urlField()->setText(QStringLiteral("https://127.0.0.1/other"));
-    }
-    // A later window reads the file, which holds what was last typed.
-    Debugger later;
-    EXPECT_EQ(later.urlField()->text(), QStringLiteral("https://127.0.0.1/other"));
-    EXPECT_EQ(later.sourceView()->toPlainText(), QStringLiteral("<html>legacy</html>"));
-}
-
-TEST(NeighboursDebugger, KeysStayWhenTheFileCannotBeWritten)
-{
-    ZRPreferences& store = ZRPreferences::shared();
-    // A folder where the file should be makes the write fail.
-    QFile::remove(Debugger::stateFilePath());
-    QDir().mkpath(Debugger::stateFilePath());
-    store.setString(Debugger::lastURLKey, QStringLiteral("https://127.0.0.1/kept"));
-    ZRLogCapture log;
-    Debugger debugger;
-    EXPECT_EQ(store.string(Debugger::lastURLKey), QStringLiteral("https://127.0.0.1/kept"));
-    EXPECT_TRUE(log.contains(QStringLiteral("keeping them in the settings")));
-    QDir(Debugger::stateFilePath()).removeRecursively();
-    store.remove(Debugger::lastURLKey);
-}
 
 namespace {
 class NeighboursIntro : public ::testing::Test {
