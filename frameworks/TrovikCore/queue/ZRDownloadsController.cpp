@@ -121,11 +121,14 @@ public:
     struct Entry {
         qsizetype position = 0;
         Tally::Counted counted;
+        double fraction = 0;
     };
     QHash<const ZRDownloader*, Entry> entries;
     QHash<QString, ZRDownloader*> byUuid;
     bool positionsCurrent = true;
     Tally tally;
+    // The sum of every entry's fraction, for progressValue(), which the progress hub reads on every update.
+    double fractionSum = 0;
     bool queueStarted = false;
     // Pause All holds the waiting downloads back, automatic starts included, until the user starts again.
     bool heldByPauseAll = false;
@@ -154,6 +157,7 @@ void ZRDownloadsController::Private::attach(ZRDownloader* downloader)
             });
     });
     QObject::connect(downloader, &ZRDownloader::progressChanged, q, [this, downloader](const ZRDownloader::Progress& progress) {
+        recount(downloader);
         tell([&](auto* d) { d->downloadsControllerDownloaderDidUpdateProgress(q, downloader, progress); });
     });
     QObject::connect(downloader, &ZRDownloader::metadataChanged, q, [this, downloader](const ZRDownloader::Metadata& metadata) {
@@ -173,6 +177,9 @@ void ZRDownloadsController::Private::recount(const ZRDownloader* downloader)
     tally.add(entry->counted, -1);
     entry->counted = Tally::of(downloader);
     tally.add(entry->counted, +1);
+    const double fraction = fractionOf(downloader);
+    fractionSum += fraction - entry->fraction;
+    entry->fraction = fraction;
 }
 
 // Removals leave later places stale; they are renumbered once, when a place is next asked for.
@@ -293,12 +300,7 @@ int ZRDownloadsController::numberOfFailedDownloaders() const { return d->tally.f
 
 double ZRDownloadsController::progressValue() const
 {
-    if (d->queue.isEmpty())
-        return 0;
-    double sum = 0;
-    for (const ZRDownloader* downloader : d->queue)
-        sum += fractionOf(downloader);
-    return sum / double(d->queue.size());
+    return d->queue.isEmpty() ? 0 : d->fractionSum / double(d->queue.size());
 }
 
 QString ZRDownloadsController::downloaderStatistics(bool includeSpeed) const
@@ -368,8 +370,10 @@ void ZRDownloadsController::addDownloaders(const QList<ZRDownloader*>& downloade
             continue;
         }
         const Tally::Counted counted = Tally::of(downloader);
-        d->entries.insert(downloader, { d->queue.size(), counted });
+        const double fraction = fractionOf(downloader);
+        d->entries.insert(downloader, { d->queue.size(), counted, fraction });
         d->tally.add(counted, +1);
+        d->fractionSum += fraction;
         d->byUuid.insert(downloader->uuid(), downloader);
         d->queue.append(downloader);
         d->attach(downloader);
@@ -389,6 +393,7 @@ void ZRDownloadsController::removeDownloaders(const QList<ZRDownloader*>& downlo
         if (entry == d->entries.constEnd())
             continue;
         d->tally.add(entry->counted, -1);
+        d->fractionSum -= entry->fraction;
         d->entries.erase(entry);
         if (d->byUuid.value(downloader->uuid()) == downloader)
             d->byUuid.remove(downloader->uuid());
@@ -396,6 +401,8 @@ void ZRDownloadsController::removeDownloaders(const QList<ZRDownloader*>& downlo
     }
     if (removed.isEmpty())
         return;
+    if (d->entries.isEmpty())
+        d->fractionSum = 0; // no rounding left behind
     // One pass over the queue however many go.
     d->queue.removeIf([this](const ZRDownloader* downloader) { return !d->entries.contains(downloader); });
     d->positionsCurrent = false;

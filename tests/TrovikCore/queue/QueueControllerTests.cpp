@@ -410,6 +410,10 @@ void expectIndexAndCountsMatchTheQueue(const ZRDownloadsController& controller, 
     EXPECT_EQ(controller.numberOfFinishedDownloaders(), count([](auto* x) { return x->state() == State::Finished; }));
     EXPECT_EQ(controller.numberOfFailedDownloaders(),
         count([](auto* x) { return x->state() == State::Finished && x->error().has_value(); }));
+    double sum = 0;
+    for (const ZRDownloader* x : queue)
+        sum += x->state() == State::Finished ? 1.0 : x->state() == State::Preparing || x->state() == State::QueuedForPreparation ? 0.0 : x->progress().fraction;
+    EXPECT_NEAR(controller.progressValue(), queue.isEmpty() ? 0.0 : sum / double(queue.size()), 1e-9);
 }
 
 TEST_F(QueueControllerTest, IndexAndCountsStayRightThroughAddsRemovalsAndStateChanges)
@@ -434,6 +438,7 @@ TEST_F(QueueControllerTest, IndexAndCountsStayRightThroughAddsRemovalsAndStateCh
     ZREnginePreferences::maxNumberOfConcurrentDownloads.set(2);
     controller->startDownloads();
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller->numberOfActiveDownloaders() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->progressValue() > 0; }, 5000));
     expectIndexAndCountsMatchTheQueue(*controller, gone);
     controller->downloaders().at(0)->stop();
     controller->removeDownloaders({ controller->downloaders().at(2) });
