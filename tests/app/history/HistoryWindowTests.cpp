@@ -196,11 +196,15 @@ TEST_F(HistoryWindow, CardActionsCopyOpenWebPagesOnlyDownloadAgainAndRemove)
     store().addRecord(historyRecord(QStringLiteral("web page"), QStringLiteral("https://127.0.0.1/watch?v=7"), 10));
     history().reloadRecords();
 
+    QList<ZRSystemNotification> shown;
+    QObject context;
+    QObject::connect(&ZRSystemNotificationCenter::shared(), &ZRSystemNotificationCenter::notificationShown, &context,
+        [&](const ZRSystemNotification& notification) { shown.append(notification); });
+    ZRSystemNotificationCenter::shared().setDisplayDuration(10);
     history().copyDownloadURL(0);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("https://127.0.0.1/watch?v=7"));
-    const std::optional<ZRSystemNotification> shown = ZRSystemNotificationCenter::shared().currentNotification();
-    ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->message, QStringLiteral("Copied"));
+    // Notices of earlier tests may still be showing; this one comes in its turn.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty() && shown.last().message == QStringLiteral("Copied"); }, 5000));
 
     history().openInBrowser(0);
     history().openInBrowser(1);
