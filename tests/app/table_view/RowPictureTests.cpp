@@ -3,6 +3,8 @@
 #include "table_view/RowTestSupport.h"
 
 #include "ui/main_window/table_view/ZRDownloadCollectionViewItem.h"
+#include "ui/main_window/table_view/ZRDownloadRowMenu.h"
+#include "PlomtideUI/PTTooltipButton.h"
 
 #include <QDir>
 #include <QGridLayout>
@@ -128,4 +130,49 @@ TEST(RowPicture, RendersRowsInTheOlderLook)
     qunsetenv("TROVIK_SYSTEM_VERSION");
     ASSERT_FALSE(image.isNull());
     EXPECT_GE(image.width(), 4 * 320);
+}
+
+// The context menu of a failed download with a referer, open at the options button as a click
+// leaves it: queue-row-menu.png.
+TEST(RowPicture, RendersARowWithItsContextMenuOpen)
+{
+    RowTestQueue queue;
+    auto* downloader = new RowTestDownloader(QUrl(QStringLiteral("https://cdn.example.com/v/lecture.mp4")));
+    ZRDownloader::Metadata metadata;
+    metadata.title = QStringLiteral("Lecture on river deltas");
+    metadata.previewImageURL = QUrl(QStringLiteral("https://img.example.com/menu.jpg"));
+    queue.services->readyImages.insert(*metadata.previewImageURL, preview(QColor(40, 110, 90), QColor(10, 30, 25)));
+    downloader->setMetadata(metadata);
+    downloader->setRefererURL(QUrl(QStringLiteral("https://talks.example.net/deltas")));
+    queue.add(downloader);
+    downloader->endWith(ErrorType::HTTPError, "The server answered 403.");
+
+    QWidget window;
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, QColor(36, 36, 38));
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+    window.setFixedSize(620, 460);
+    auto* row = new ZRDownloadCollectionViewItem(&window);
+    row->setFixedSize(row->sizeHint());
+    row->move(12, 12);
+    row->setDownloader(downloader);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(400);
+
+    ZRDownloadRowMenu* menu = row->makeContextMenu();
+    const QPoint at = row->optionsButton()->mapTo(&window, QPoint(0, row->optionsButton()->height()));
+    menu->popup(window.mapToGlobal(at));
+    QTest::qWait(200);
+    QImage image = window.grab().toImage();
+    QPainter painter(&image);
+    painter.drawPixmap(at, menu->grab());
+    painter.end();
+    menu->close();
+
+    const QString folder = QStringLiteral(TROVIK_BINARY_DIR "/test-output");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(image.save(folder + QStringLiteral("/queue-row-menu.png"), "PNG"));
+    EXPECT_LE(at.y() + menu->sizeHint().height(), image.height()) << "the whole menu is in the picture";
 }

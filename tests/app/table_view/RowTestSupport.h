@@ -74,6 +74,19 @@ public:
     void showSupportDialog() override { ++supportDialogs; }
     void openURLInUserGuidedExtraction(const QUrl& url) override { guidedExtraction << url; }
     void reportDownloaderFailure(ZRDownloader* downloader) override { failureReports << downloader; }
+    void openURL(const QUrl& url) override { opened << url; }
+    std::optional<QString> chooseSaveFile(const QString& suggestedPath, const QString&) override
+    {
+        suggestedSavePaths << suggestedPath;
+        return saveFileAnswer;
+    }
+    std::optional<QString> chooseFolder() override
+    {
+        if (whileChoosingFolder)
+            whileChoosingFolder();
+        return folderAnswer;
+    }
+    void showConfirmation(const QString& message) override { confirmations << message; }
     QImage previewImage(const ZRDownloaderMetadata& metadata) override
     {
         return metadata.previewImageURL ? readyImages.value(*metadata.previewImageURL) : QImage();
@@ -104,6 +117,13 @@ public:
     int supportDialogs = 0;
     QList<QUrl> guidedExtraction;
     QList<ZRDownloader*> failureReports;
+    QList<QUrl> opened;
+    QStringList suggestedSavePaths;
+    std::optional<QString> saveFileAnswer;
+    std::optional<QString> folderAnswer;
+    // What happens while the panel is open, as when the queue starts the download meanwhile.
+    std::function<void()> whileChoosingFolder;
+    QStringList confirmations;
     QHash<QUrl, QImage> readyImages;
     QList<PendingLoad> pendingLoads;
 

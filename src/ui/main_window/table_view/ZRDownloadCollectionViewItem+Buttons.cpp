@@ -1,10 +1,14 @@
 // The start and stop buttons: what each does in every state.
 #include "ZRDownloadCollectionViewItem.h"
+#include "ZRDownloadRowActions.h"
+#include "ZRDownloadRowMenu.h"
 #include "ZRDownloadRowServices.h"
+#include "PlomtideUI/PTTooltipButton.h"
 
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCoreUI/ZRAlertPresenter.h"
 
+#include <QContextMenuEvent>
 #include <QTimer>
 
 namespace {
@@ -78,19 +82,40 @@ void ZRDownloadCollectionViewItem::stopButtonAction()
 {
     if (!m_downloader)
         return;
-    switch (m_downloader->state()) {
-    case State::Paused:
-    case State::Downloading:
-    case State::Postprocessing:
-        m_downloader->stop();
-        break;
-    case State::Preparing:
-    case State::QueuedForPreparation:
-        ZRDownloadRowServices::shared().cancelProcessing(m_downloader);
-        break;
-    case State::WaitingToStart:
-    case State::Finished:
+    const State state = m_downloader->state();
+    if (state == State::WaitingToStart || state == State::Finished)
         ZRDownloadRowServices::shared().removeDownloaders({ m_downloader.data() });
-        break;
+    else
+        ZRDownloadRowActions(this, m_downloader).stopDownload();
+}
+
+ZRDownloadRowMenu* ZRDownloadCollectionViewItem::makeContextMenu()
+{
+    auto* menu = new ZRDownloadRowMenu(this, m_downloader, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    return menu;
+}
+
+void ZRDownloadCollectionViewItem::showMenu()
+{
+    if (!m_downloader)
+        return;
+    ZRDownloadRowMenu* menu = makeContextMenu();
+    if (menu->isEmpty()) {
+        delete menu;
+        return;
     }
+    menu->popup(m_optionsButton->mapToGlobal(QPoint(0, m_optionsButton->height())));
+}
+
+// A right click anywhere on the row opens the same menu at the same place as the options button.
+void ZRDownloadCollectionViewItem::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    showMenu();
+}
+
+void ZRDownloadCollectionViewItem::renameDownload()
+{
+    ZRDownloadRowActions(this, m_downloader).renameDownload();
 }

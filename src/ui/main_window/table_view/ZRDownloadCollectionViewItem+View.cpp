@@ -63,7 +63,10 @@ void ZRDownloadCollectionViewItem::viewDidLoad()
     titleFont.setBold(true);
     m_titleLabel->setFont(titleFont);
     m_titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_titleLabel->setDoubleAction([this](ZRDownloadTitleTextField*) { Q_EMIT renameDownloadRequested(); });
+    m_titleLabel->setDoubleAction([this](ZRDownloadTitleTextField*) {
+        Q_EMIT renameDownloadRequested();
+        renameDownload();
+    });
     rootLayout->addWidget(m_titleLabel);
 
     m_detailsLabel = new ZRElidingLabel(m_rootView);
@@ -128,6 +131,7 @@ void ZRDownloadCollectionViewItem::buildStatusBar(QBoxLayout* rootLayout)
     connect(m_subtitlesButton, &QToolButton::clicked, this, &ZRDownloadCollectionViewItem::subtitlesButtonClicked);
     m_optionsButton = makeIconButton(new PTTooltipButton(bar), QStringLiteral("ellipsis.circle"), Localized("Options"));
     connect(m_optionsButton, &QToolButton::clicked, this, &ZRDownloadCollectionViewItem::optionsButtonClicked);
+    connect(m_optionsButton, &QToolButton::clicked, this, &ZRDownloadCollectionViewItem::showMenu);
     m_stopButton = new ZRDownloadCollectionViewItemButton(bar);
     makeIconButton(m_stopButton, QStringLiteral("xmark.circle"), Localized("Stop"));
     connect(m_stopButton, &QToolButton::clicked, this, &ZRDownloadCollectionViewItem::stopButtonAction);

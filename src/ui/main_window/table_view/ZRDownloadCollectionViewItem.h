@@ -16,6 +16,7 @@ class ZRDownloadCollectionViewItemButton;
 class ZRDownloadCollectionViewItemPopUpButton;
 class ZRDownloadCollectionViewItemProgressIndicator;
 class ZRDownloadProgressView;
+class ZRDownloadRowMenu;
 class ZRDownloadTitleTextField;
 class ZRGlassEffectView;
 class ZRProgressManager;
@@ -55,6 +56,11 @@ public:
 
     void startButtonAction();
     void stopButtonAction();
+
+    // The context menu of the bound download, built afresh; shown at the options button.
+    ZRDownloadRowMenu* makeContextMenu();
+    void showMenu();
+    void renameDownload();
 
     // The hover options (quality and postprocessing) replace the status line while the pointer
     // is inside the row; their content is filled by whoever listens to the signals below.
@@ -105,6 +111,7 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -8,7 +8,13 @@
 #include "PlomtideUI/PTSupportDialogWindowController.h"
 #include "TrovikCore/queue/ZRDownloadsController.h"
 #include "ZRCore/ZRLog.h"
+#include "ZRCoreUI/ZRAlertPresenter.h"
 #include "ZRCoreUI/ZRPreferencePanesWindowController.h"
+#include "ZRCoreUI/ZRSystemNotification.h"
+#include "ZRCoreUI/ZRSystemNotificationCenter.h"
+
+#include <QFileDialog>
+#include <QUuid>
 
 #include <typeinfo>
 
@@ -63,6 +69,39 @@ void ZRDownloadRowServices::openURLInUserGuidedExtraction(const QUrl& url)
 void ZRDownloadRowServices::reportDownloaderFailure(ZRDownloader*)
 {
     ZRLog(QStringLiteral("No application delegate to explain a failed download."));
+}
+
+void ZRDownloadRowServices::openURL(const QUrl& url)
+{
+    if (!Platform::Workspace::shared().open(url))
+        ZRLog(QStringLiteral("Nothing could open %1.").arg(url.toDisplayString()));
+}
+
+std::optional<QString> ZRDownloadRowServices::chooseSaveFile(const QString& suggestedPath, const QString& nameFilter)
+{
+    QFileDialog panel(ZRAlertPresenter::mainWindow());
+    panel.setAcceptMode(QFileDialog::AcceptSave);
+    panel.setNameFilter(nameFilter);
+    panel.selectFile(suggestedPath);
+    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
+        return std::nullopt;
+    return panel.selectedFiles().constFirst();
+}
+
+std::optional<QString> ZRDownloadRowServices::chooseFolder()
+{
+    QFileDialog panel(ZRAlertPresenter::mainWindow());
+    panel.setFileMode(QFileDialog::Directory);
+    panel.setOption(QFileDialog::ShowDirsOnly);
+    if (panel.exec() != QDialog::Accepted || panel.selectedFiles().isEmpty())
+        return std::nullopt;
+    return panel.selectedFiles().constFirst();
+}
+
+void ZRDownloadRowServices::showConfirmation(const QString& message)
+{
+    ZRSystemNotificationCenter::shared().show(ZRSystemNotification::confirmationMessage(
+        message, std::nullopt, QUuid::createUuid().toString(QUuid::WithoutBraces)));
 }
 
 QImage ZRDownloadRowServices::previewImage(const ZRDownloaderMetadata& metadata)

@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ZRDownloader;
 class ZRProgressManager;
@@ -29,6 +30,13 @@ public:
     virtual void openURLInUserGuidedExtraction(const QUrl& url);
     // Without the delegate, only logged.
     virtual void reportDownloaderFailure(ZRDownloader* downloader);
+    // Web links in the browser, files with their default application.
+    virtual void openURL(const QUrl& url);
+    // A save panel; the chosen path, or none when cancelled.
+    virtual std::optional<QString> chooseSaveFile(const QString& suggestedPath, const QString& nameFilter);
+    // A folder panel; the chosen folder, or none when cancelled.
+    virtual std::optional<QString> chooseFolder();
+    virtual void showConfirmation(const QString& message);
 
     // A preview image already at hand for the metadata, else a null image.
     virtual QImage previewImage(const ZRDownloaderMetadata& metadata);
