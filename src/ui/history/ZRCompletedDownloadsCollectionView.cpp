@@ -1,8 +1,12 @@
 #include "ui/history/ZRCompletedDownloadsCollectionView.h"
 
 #include "ui/history/ZRHistoryCollectionViewItem.h"
+#include "ui/main_window/ZRDropZoneView.h"
+#include "ui/util/ZRDragOperationProcessor.h"
 
 #include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QItemSelection>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -28,6 +32,32 @@ ZRCompletedDownloadsCollectionView::ZRCompletedDownloadsCollectionView(QWidget* 
     verticalScrollBar()->setSingleStep(24);
     setFrameShape(QFrame::NoFrame);
     setAccessibleName(tr("Downloads"));
+    // Links dropped on the history go to the queue, as they do on the main window.
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+}
+
+void ZRCompletedDownloadsCollectionView::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
+
+void ZRCompletedDownloadsCollectionView::dragMoveEvent(QDragMoveEvent* event)
+{
+    const Qt::DropAction action = ZRDropZoneView::dragOperationForLinks(event->mimeData());
+    if (action == Qt::IgnoreAction || !(event->possibleActions() & action)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
+}
+
+void ZRCompletedDownloadsCollectionView::dropEvent(QDropEvent* event)
+{
+    if (!ZRDragOperationProcessor().handlePasteboardContent(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
 }
 
 QList<int> ZRCompletedDownloadsCollectionView::selectionAfterClick(const QList<int>& selection, int row, Qt::KeyboardModifiers modifiers)

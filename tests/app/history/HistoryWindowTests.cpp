@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -217,6 +218,22 @@ TEST_F(HistoryWindow, CardActionsCopyOpenWebPagesOnlyDownloadAgainAndRemove)
 
     history().remove(1);
     EXPECT_EQ(listedTitles(), QStringList { "web page" });
+    ZRIntakeEngine::setShared(nullptr);
+}
+
+TEST_F(HistoryWindow, LinksDroppedOnTheGridGoToTheQueue)
+{
+    IntakeRecordingEngine& engine = IntakeRecordingEngine::install();
+    QMimeData links;
+    links.setText(QStringLiteral("https://127.0.0.1/dropped"));
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction | Qt::MoveAction, &links, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view().viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction | Qt::MoveAction, &links, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view().viewport(), &drop);
+    ASSERT_EQ(engine.processCalls.size(), 1);
+    EXPECT_EQ(engine.processCalls.first().links, QList<QUrl> { QUrl(QStringLiteral("https://127.0.0.1/dropped")) });
+    EXPECT_EQ(model().rowCount(), 0) << "a dropped link is queued, not recorded";
     ZRIntakeEngine::setShared(nullptr);
 }
 
