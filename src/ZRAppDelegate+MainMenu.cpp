@@ -6,6 +6,7 @@
 #include "ZRMenuBarItemControl.h"
 #include "ZRWindowOpeners.h"
 #include "ui/import/ImportFromFileViewController.h"
+#include "ui/import/ZRReadingListImport.h"
 
 void ZRAppDelegate::updateMainMenuBar()
 {
@@ -21,6 +22,8 @@ void ZRAppDelegate::importFromFile()
     import.setWindowModality(Qt::ApplicationModal);
     import.exec();
 }
+
+void ZRAppDelegate::importLinksFromSafariReadingList() { ZRReadingListImport::run(visibleMainWindow()); }
 
 void ZRAppDelegate::retryAll() { ZRDownloadsController::shared().retryAll(); }
 

@@ -80,7 +80,9 @@ public:
     void setupSupport();
     QList<PTSettingsWarning> potentiallyMisconfiguredSettings() const override;
     void setupUserNotifications();
+    // The "While Away" panel over the suppressed-actions log (ZRAppDelegate+SuppressedActions.cpp).
     void setupUIFeedbackProvider();
+    void showSuppressedActionsLog();
     void updateMainMenuBar();
     void registerForSettingsMenuAndTouchBarUpdates();
     void _detectAdLock();
@@ -152,6 +154,8 @@ public:
     // The pasteboard's links, else the empty Open URLs sheet.
     void addFromPasteboard();
     void importFromFile();
+    // Queues the reading list of a bookmarks file the user picks.
+    void importLinksFromSafariReadingList();
     void retryAll();
     void showCustomIntegrationsConsole();
     // Where alerts about downloads appear: a sheet on the main window while it is visible.

@@ -68,6 +68,7 @@ QList<ZRMainMenu::Menu> ZRMainMenu::menus()
                   [d] { return d->mainWindow() != nullptr; } },
                 { Localized("Add From Clipboard..."), QKeySequence(QStringLiteral("Ctrl+Shift+V")), [d] { d->addFromPasteboard(); } },
                 { Localized("Import From File..."), QKeySequence(QStringLiteral("Ctrl+I")), [d] { d->importFromFile(); } },
+                { Localized("Import From Reading List..."), {}, [d] { d->importLinksFromSafariReadingList(); } },
                 separator(),
                 { Localized("User-Guided Extraction..."), QKeySequence(QStringLiteral("Ctrl+U")), [d] { d->startUserGuidedExtraction(); } },
                 { Localized("Show Login Browser..."), QKeySequence(QStringLiteral("Ctrl+L")), [d] { d->showLoginDialogForURL(); } },

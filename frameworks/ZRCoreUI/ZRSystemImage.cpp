@@ -41,6 +41,8 @@ const QHash<QString, QString>& themeNames()
         { QStringLiteral("plus.circle"), QStringLiteral("list-add") },
         { QStringLiteral("tag"), QStringLiteral("tag") },
         { QStringLiteral("network"), QStringLiteral("network-workgroup") },
+        { QStringLiteral("link"), QStringLiteral("insert-link") },
+        { QStringLiteral("key"), QStringLiteral("dialog-password") },
         { QStringLiteral("ladybug"), QStringLiteral("tools-report-bug") },
         { QStringLiteral("apple.terminal"), QStringLiteral("utilities-terminal") },
         { QStringLiteral("books.vertical"), QStringLiteral("accessories-dictionary") },

@@ -12,6 +12,7 @@
 #include "PlomtideCore/PTAnalytics.h"
 #include "PlomtideUI/PTSupportDialogWindowController.h"
 #include "TrovikCore/downloader/ZRDownloader.h"
+#include "TrovikCore/history/SuppressedActionsLogManager.h"
 #include "ZRCore/HelpBookManager.h"
 #include "ZRCore/ZRDispatch.h"
 #include "ZRCore/ZRLog.h"
@@ -82,7 +83,7 @@ void ZRMainWindowQueueServices::showFloatingNotification(const ZRSystemNotificat
 
 void ZRMainWindowQueueServices::logSuppressedAction(int actionType, const QUrl& url)
 {
-    ZRLog(QStringLiteral("Automated mode suppressed action %1 for %2").arg(actionType).arg(url.toString()));
+    SuppressedActionsLog(SuppressedAction::ActionType(actionType), url);
 }
 
 // The online registry does not list its entries to the application yet, so nothing matches.

@@ -1,5 +1,7 @@
 #include "main_window/MainWindowTestSupport.h"
 
+#include "TrovikCore/history/SuppressedActionsLogManager.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -96,3 +98,15 @@ TEST(MainWindowUnrecognizedLinks, AHiddenWindowGetsAnApplicationModalAlert)
     EXPECT_TRUE(rig.alerts.asked().last().asSheet);
 }
 } // namespace
+
+TEST(MainWindowUnrecognizedLinks, TheApplicationRecordsThemInTheSharedLog)
+{
+    SuppressedActionsLogManager& log = SuppressedActionsLogManager::shared();
+    log.clear();
+    ZRMainWindowQueueServices services;
+    services.logSuppressedAction(2, QUrl(first));
+    services.logSuppressedAction(2, QUrl(second));
+    EXPECT_EQ(log.actions(), (QList<SuppressedAction> { { QUrl(first), SuppressedAction::ActionType::UnsupportedLink },
+                                 { QUrl(second), SuppressedAction::ActionType::UnsupportedLink } }));
+    log.clear();
+}
