@@ -9,7 +9,14 @@ struct SuppressedAction {
         DuplicateDownload = 0,
         Login = 1,
         UnsupportedLink = 2,
+        // Prompts that carry no link of their own.
+        QueueReset = 3,   // the offer to reset the queue after repeated crashes
+        RatingPrompt = 4, // the request for a rating after the tenth download
+        SupportHint = 5,  // the hint at the support button after the first failure (the download's link)
     };
+    static constexpr int lastActionType = 5;
+
+    static bool needsLink(ActionType type) { return type != ActionType::QueueReset && type != ActionType::RatingPrompt; }
 
     QUrl url;
     ActionType type = ActionType::UnsupportedLink;

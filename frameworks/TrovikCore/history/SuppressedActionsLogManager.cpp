@@ -24,9 +24,12 @@ std::optional<SuppressedAction> actionFrom(const QJsonValue& value)
     const QJsonObject object = value.toObject();
     const QUrl url(object.value(urlKey).toString(), QUrl::StrictMode);
     const int type = object.value(typeKey).toInt(-1);
-    if (!value.isObject() || !url.isValid() || url.isEmpty() || type < 0 || type > 2)
+    if (!value.isObject() || (!url.isEmpty() && !url.isValid()) || type < 0 || type > SuppressedAction::lastActionType)
         return std::nullopt;
-    return SuppressedAction { url, SuppressedAction::ActionType(type) };
+    const auto actionType = SuppressedAction::ActionType(type);
+    if (url.isEmpty() && SuppressedAction::needsLink(actionType))
+        return std::nullopt;
+    return SuppressedAction { url, actionType };
 }
 
 // Nullopt when the file is not a log this program wrote.

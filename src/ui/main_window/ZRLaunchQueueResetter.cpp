@@ -3,6 +3,7 @@
 #include "ZRMainWindow.h"
 
 #include "PlomtideUI/PTPreferences.h"
+#include "TrovikCore/history/SuppressedActionsLogManager.h"
 #include "TrovikCore/queue/ZRDownloadsController.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
 #include "ZRCore/ZRDispatch.h"
@@ -32,6 +33,7 @@ std::optional<ZRAlert> resetAlert(const ZRLaunchQueueResetter::Environment& envi
         if (ZREnginePreferences::runInAutomatedMode.get()) {
             ZRLog(QStringLiteral("Automated mode: %1 crashes in a row, keeping the download queue instead of offering to reset it")
                       .arg(PTPreferences::numberOfConsecutiveCrashes.get()));
+            SuppressedActionsLog(SuppressedAction::ActionType::QueueReset, QUrl());
             return std::nullopt;
         }
         alert.messageText = Localized("Trovik detected that it's been crashing a lot on you lately. If this is caused by "

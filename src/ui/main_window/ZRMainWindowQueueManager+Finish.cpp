@@ -6,6 +6,7 @@
 #include "TrovikCore/settings/ZREnginePreferences.h"
 #include "TrovikCore/queue/ZRDownloadsController.h"
 #include "ZRCore/ZRLocalization.h"
+#include "TrovikCore/history/SuppressedAction.h"
 #include "ZRCore/ZRLog.h"
 #include "ZRCoreUI/ZRAlertPresenter.h"
 #include "ZRCoreUI/ZRTextPopover.h"
@@ -49,9 +50,10 @@ void ZRMainWindowQueueManager::downloaderDidFinish(ZRDownloader* downloader)
         const qint64 successes = ZREnginePreferences::numberOfSuccessfulDownloads.get() + 1;
         ZREnginePreferences::numberOfSuccessfulDownloads.set(successes);
         if (successes == 10) {
-            if (ZREnginePreferences::runInAutomatedMode.get())
+            if (ZREnginePreferences::runInAutomatedMode.get()) {
                 ZRLog(QStringLiteral("Automated mode: not asking for a rating after the 10th successful download"));
-            else
+                services().logSuppressedAction(int(SuppressedAction::ActionType::RatingPrompt), QUrl());
+            } else
                 services().after(0, this, [this] { services().askForRatings(); });
         }
         services().addCompletedDownload(ZRMainWindowQueueServices::completedDownloadRecord(*downloader));
@@ -85,6 +87,7 @@ void ZRMainWindowQueueManager::_showSupportButtonHelpPopover(ZRDownloader* downl
     if (ZREnginePreferences::runInAutomatedMode.get()) {
         ZRLog(QStringLiteral("Automated mode: the support hint is shown as a floating notice instead of an alert"));
         showAutomatedModeNotice(alert.messageText);
+        services().logSuppressedAction(int(SuppressedAction::ActionType::SupportHint), downloader->url());
         return;
     }
     alert.addOKButton();

@@ -2,6 +2,7 @@
 
 #include "ZRMainWindowQueueServices.h"
 
+#include "TrovikCore/history/SuppressedAction.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
 #include "TrovikCore/queue/ZRDownloadsController.h"
 #include "ZRCore/ZRLocalization.h"
@@ -16,9 +17,6 @@
 #include <QUuid>
 
 namespace {
-// The kind of entry in the log of suppressed actions.
-constexpr int unsupportedLinkAction = 2;
-
 QString skippedLinksMessage() { return Localized("Some links were skipped because Trovik doesn't recognize them."); }
 } // namespace
 
@@ -74,7 +72,7 @@ void ZRMainWindowQueueManager::respondToUnrecognizedLinks(const QList<QUrl>& lin
     if (ZREnginePreferences::runInAutomatedMode.get()) {
         showAutomatedModeNotice(Localized("Link ignored"));
         for (const QUrl& link : links)
-            services().logSuppressedAction(unsupportedLinkAction, link);
+            services().logSuppressedAction(int(SuppressedAction::ActionType::UnsupportedLink), link);
         return;
     }
     if (links.size() == 1) {

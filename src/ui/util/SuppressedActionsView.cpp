@@ -1,6 +1,7 @@
 #include "SuppressedActionsView.h"
 
 #include "ZRIntakeEngine.h"
+#include "ui/main_window/ZRMainWindowQueueServices.h"
 #include "ui/guided_extraction/ZRGuidedExtractionWindowController.h"
 
 #include "TrovikCore/downloader/ZRDownloaderClass.h"
@@ -87,6 +88,14 @@ RowLook rowLook(SuppressedAction::ActionType type)
         return { Localized("Duplicate download prompt"), QStringLiteral("link"), QStyle::SP_ArrowDown, Localized("Download") };
     case SuppressedAction::ActionType::Login:
         return { Localized("Login prompt ignored"), QStringLiteral("key"), QStyle::SP_DialogYesButton, Localized("Log In") };
+    case SuppressedAction::ActionType::QueueReset:
+        return { Localized("Queue reset offer ignored"), QStringLiteral("questionmark.circle"), QStyle::SP_DialogHelpButton,
+            Localized("Reset Queue...") };
+    case SuppressedAction::ActionType::RatingPrompt:
+        return { Localized("Rating prompt ignored"), QStringLiteral("hand.thumbsup"), QStyle::SP_DialogYesButton, Localized("Rate Trovik...") };
+    case SuppressedAction::ActionType::SupportHint:
+        return { Localized("Support hint shown as a notice"), QStringLiteral("lifepreserver"), QStyle::SP_MessageBoxQuestion,
+            Localized("Request Support...") };
     case SuppressedAction::ActionType::UnsupportedLink:
         break;
     }
@@ -104,6 +113,10 @@ SuppressedActionsView::RowActions SuppressedActionsView::RowActions::standard()
     // The login page opens in the built-in browser, whose website data the downloads share.
     actions.logIn = &ZRGuidedExtractionWindowController::openURLInUserGuidedExtraction;
     actions.openInUserGuidedExtraction = &ZRGuidedExtractionWindowController::openURLInUserGuidedExtraction;
+    // The queue reset is offered only at launch; its help page says how to ask for it.
+    actions.explainQueueReset = [] { ZRMainWindowQueueServices::shared().openHelpPage(QStringLiteral("reporting"), QStringLiteral("html")); };
+    actions.askForRating = [] { ZRMainWindowQueueServices::shared().askForRatings(); };
+    actions.requestSupport = [](const QUrl& url) { ZRMainWindowQueueServices::shared().showSupportDialog(url, QString()); };
     return actions;
 }
 
@@ -171,6 +184,15 @@ void SuppressedActionsView::act(const SuppressedAction& action) const
     case SuppressedAction::ActionType::UnsupportedLink:
         m_actions.openInUserGuidedExtraction(action.url);
         return;
+    case SuppressedAction::ActionType::QueueReset:
+        m_actions.explainQueueReset();
+        return;
+    case SuppressedAction::ActionType::RatingPrompt:
+        m_actions.askForRating();
+        return;
+    case SuppressedAction::ActionType::SupportHint:
+        m_actions.requestSupport(action.url);
+        return;
     }
 }
 
@@ -205,6 +227,7 @@ QWidget* SuppressedActionsView::makeRow(const SuppressedAction& action)
     title->setFont(bold);
     auto* link = new ElidedLabel(action.url.toString(QUrl::FullyEncoded), Qt::ElideMiddle, row);
     link->setObjectName(QStringLiteral("url"));
+    link->setVisible(!action.url.isEmpty());
     useSmallerFont(link);
     texts->addWidget(title);
     texts->addWidget(link);

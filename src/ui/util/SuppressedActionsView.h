@@ -14,11 +14,16 @@ class SuppressedActionsLogManager;
 class SuppressedActionsView : public QWidget {
     Q_OBJECT
 public:
-    // What a row's action button does; the standard ones reach the queue and the built-in browser.
+    // What a row's action button does; the standard ones reach the queue, the built-in browser and
+    // what the main window's services offer.
     struct RowActions {
         std::function<void(const QUrl&)> download;
         std::function<void(const QUrl&)> logIn;
         std::function<void(const QUrl&)> openInUserGuidedExtraction;
+        // The prompts without a link of their own.
+        std::function<void()> explainQueueReset;
+        std::function<void()> askForRating;
+        std::function<void(const QUrl&)> requestSupport;
         static RowActions standard();
     };
 

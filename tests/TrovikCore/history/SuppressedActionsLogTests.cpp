@@ -18,10 +18,11 @@ QString freshLogPath()
 
 SuppressedAction action(const char* url, Type type) { return { QUrl(QString::fromUtf8(url)), type }; }
 
-const QList<SuppressedAction> threeActions {
+const QList<SuppressedAction> loggedActions {
     action("https://www.example.com/watch?v=1", Type::DuplicateDownload),
     action("https://members.example.com/video", Type::Login),
     action("https://www.example.com/page?q=a%20b", Type::UnsupportedLink),
+    action("", Type::QueueReset),
 };
 
 TEST(SuppressedActionsLog, KeepsTheOrderOfArrivalAcrossARestart)
@@ -31,16 +32,16 @@ TEST(SuppressedActionsLog, KeepsTheOrderOfArrivalAcrossARestart)
     {
         SuppressedActionsLogManager log(path);
         log.setChangeHandler([&] { ++changes; });
-        for (const SuppressedAction& entry : threeActions)
+        for (const SuppressedAction& entry : loggedActions)
             log.append(entry);
-        log.append(threeActions[0]);
-        EXPECT_EQ(changes, 4);
-        EXPECT_EQ(log.actions(), threeActions + QList { threeActions[0] }) << "a repeated prompt is its own entry";
-        log.remove(1);
+        log.append(loggedActions[0]);
         EXPECT_EQ(changes, 5);
+        EXPECT_EQ(log.actions(), loggedActions + QList { loggedActions[0] }) << "a repeated prompt is its own entry";
+        log.remove(1);
+        EXPECT_EQ(changes, 6);
     }
     SuppressedActionsLogManager restarted(path);
-    EXPECT_EQ(restarted.actions(), (QList { threeActions[0], threeActions[2], threeActions[0] }));
+    EXPECT_EQ(restarted.actions(), (QList { loggedActions[0], loggedActions[2], loggedActions[3], loggedActions[0] }));
     EXPECT_EQ(restarted.actions()[1].url.toString(QUrl::FullyEncoded), QStringLiteral("https://www.example.com/page?q=a%20b"));
 
     restarted.clear();
@@ -53,7 +54,7 @@ TEST(SuppressedActionsLog, ChangesThatChangeNothingAreNotAnnounced)
     int changes = 0;
     log.setChangeHandler([&] { ++changes; });
     log.clear();
-    log.append(threeActions[0]);
+    log.append(loggedActions[0]);
     log.remove(1);
     log.remove(-1);
     EXPECT_EQ(changes, 1);
@@ -67,6 +68,7 @@ TEST(SuppressedActionsLog, ADamagedFileIsSetAsideAndTheLogStartsEmpty)
         { "not a list", R"({"url":"https://www.example.com/","type":0})" },
         { "unknown type", R"([{"url":"https://www.example.com/","type":7}])" },
         { "no link", R"([{"type":1}])" },
+        { "a support hint without its link", R"([{"url":"","type":5}])" },
     };
     for (const auto& [name, content] : damaged) {
         SCOPED_TRACE(name);
@@ -88,8 +90,8 @@ TEST(SuppressedActionsLog, ADamagedFileIsSetAsideAndTheLogStartsEmpty)
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), content) << "the damaged file is kept as it was";
 
-        log.append(threeActions[1]);
-        EXPECT_EQ(SuppressedActionsLogManager(path).actions(), QList { threeActions[1] }) << "a fresh log replaces it";
+        log.append(loggedActions[1]);
+        EXPECT_EQ(SuppressedActionsLogManager(path).actions(), QList { loggedActions[1] }) << "a fresh log replaces it";
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "PlomtideUI/PTPreferences.h"
 #include "TrovikCore/direct/HTTPDirectDownloader.h"
+#include "TrovikCore/history/SuppressedActionsLogManager.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
 #include "ZRCore/ZRLog.h"
 
@@ -111,6 +112,9 @@ TEST(LaunchReset, AutomatedModeKeepsTheQueueAfterRepeatedCrashesWithoutAsking)
     EXPECT_EQ(rig.restored->numberOfDownloaders(), 2);
     EXPECT_TRUE(rig.steps.isEmpty());
     EXPECT_TRUE(log.contains(QStringLiteral("Automated mode: 3 crashes in a row, keeping the download queue")));
+    ASSERT_FALSE(SuppressedActionsLogManager::shared().actions().isEmpty());
+    EXPECT_EQ(SuppressedActionsLogManager::shared().actions().constLast(), (SuppressedAction { QUrl(), SuppressedAction::ActionType::QueueReset }))
+        << "the offer left out is kept for the While Away panel";
 }
 
 TEST(LaunchReset, AResetAlreadyAskedForNeedsNoAlert)

@@ -88,6 +88,9 @@ TEST(MainWindowDownloadEnd, AutomatedModeAsksNothingAtTheTenthSuccessOrTheFirstF
     EXPECT_TRUE(notices.first().contains(QStringLiteral("Trovik failed to download Clip.")));
     EXPECT_TRUE(notices.first().endsWith(QStringLiteral(" / Automated mode enabled")));
     EXPECT_TRUE(log.contains(QStringLiteral("Automated mode: the support hint is shown as a floating notice")));
+    EXPECT_EQ(rig.services.events.filter(QStringLiteral("suppressed ")),
+        (QStringList { QStringLiteral("suppressed 4 "), QStringLiteral("suppressed 5 http://127.0.0.1/video.mp4") }))
+        << "both left-out prompts are kept for the While Away panel";
     EXPECT_TRUE(ZRMainWindowQueueManager::didShowSupportButtonHelpPopover.get());
 }
 

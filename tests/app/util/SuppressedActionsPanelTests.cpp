@@ -43,12 +43,16 @@ struct DeferredWork {
 };
 
 struct RecordedRowActions {
-    QList<QUrl> logIns, guidedExtractions;
+    QList<QUrl> logIns, guidedExtractions, supportRequests;
+    QStringList others;
     SuppressedActionsView::RowActions actions()
     {
         SuppressedActionsView::RowActions actions = SuppressedActionsView::RowActions::standard();
         actions.logIn = [this](const QUrl& url) { logIns.append(url); };
         actions.openInUserGuidedExtraction = [this](const QUrl& url) { guidedExtractions.append(url); };
+        actions.requestSupport = [this](const QUrl& url) { supportRequests.append(url); };
+        actions.explainQueueReset = [this] { others.append(QStringLiteral("queue reset help")); };
+        actions.askForRating = [this] { others.append(QStringLiteral("rating")); };
         return actions;
     }
 };
@@ -223,6 +227,9 @@ protected:
         action(QStringLiteral("https://members.example.com/"), Type::Login),
         action(QStringLiteral("https://www.example.com/odd"), Type::UnsupportedLink),
         action(QStringLiteral("https://www.example.com/odd"), Type::UnsupportedLink),
+        action(QString(), Type::QueueReset),
+        action(QString(), Type::RatingPrompt),
+        action(QStringLiteral("https://www.example.com/failed"), Type::SupportHint),
     };
     IntakeRecordingEngine* engine = nullptr;
     std::unique_ptr<SuppressedActionsView> view;
@@ -255,16 +262,25 @@ TEST_F(WhileAwayRows, EachRowsActionLeavesItsEntryInTheLog)
     EXPECT_EQ(rows.logIns, QList { entries[2].url });
     press(3, "act");
     EXPECT_EQ(rows.guidedExtractions, QList { entries[3].url });
+    press(5, "act");
+    press(6, "act");
+    press(7, "act");
+    EXPECT_EQ(rows.others, (QStringList { QStringLiteral("queue reset help"), QStringLiteral("rating") }));
+    EXPECT_EQ(rows.supportRequests, QList { entries[7].url });
+    EXPECT_FALSE(rowWidgets()[5]->findChild<QLabel*>(QStringLiteral("url"))->isVisibleTo(rowWidgets()[5])) << "no empty link line";
     EXPECT_EQ(log->actions(), entries);
 }
 
 TEST_F(WhileAwayRows, RemoveTakesOutTheFirstMatchingEntryAndClearEmptiesTheLog)
 {
+    QList<SuppressedAction> left = entries;
     press(4, "remove");
-    EXPECT_EQ(log->actions(), entries.mid(0, 4)) << "of two equal entries the first goes; the rest keep their order";
-    EXPECT_EQ(rowWidgets().size(), 4);
+    left.removeAt(3);
+    EXPECT_EQ(log->actions(), left) << "of two equal entries the first goes; the rest keep their order";
+    EXPECT_EQ(rowWidgets().size(), left.size());
     press(0, "remove");
-    EXPECT_EQ(log->actions(), entries.mid(1, 3));
+    left.removeAt(0);
+    EXPECT_EQ(log->actions(), left);
 
     const SuppressedAction gone = entries[1];
     log->clear();
@@ -285,6 +301,7 @@ TEST_F(WhileAwayPanel, Picture)
              action(QStringLiteral("https://www.example.com/watch?v=already-here"), Type::DuplicateDownload),
              action(QStringLiteral("https://members.example.com/videos/42"), Type::Login),
              action(QStringLiteral("https://www.example.com/an/unsupported/page/with/a/rather/long/address.html"), Type::UnsupportedLink),
+             action(QString(), Type::QueueReset),
          })
         log->append(entry);
     makeController(true);
