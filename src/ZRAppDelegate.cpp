@@ -1,5 +1,7 @@
 #include "ZRAppDelegate.h"
 
+#include "ZRProxyPassword.h"
+
 #include "PlomtideUI/PTNotificationNames.h"
 #include "Updating/HVUpdateProvider.h"
 #include "ZRApplicationPreferences.h"
@@ -123,6 +125,7 @@ void ZRAppDelegate::applicationDidFinishLaunching()
     });
     runStep(QStringLiteral("setupSupport"), [this] { setupSupport(); });
     runStep(QStringLiteral("setupPreferences"), [this] { setupPreferences(); });
+    runStep(QStringLiteral("applyProxy"), &ZRProxyPassword::applyToEngine);
     runStep(QStringLiteral("setupUserNotifications"), [this] { setupUserNotifications(); });
     runStep(QStringLiteral("setupUIFeedbackProvider"), [this] { setupUIFeedbackProvider(); });
     if (ZRTrovikDockProgress::trovikDockIconProgress().showFlag)

@@ -75,3 +75,14 @@ TEST(SettingsPictures, GeneralPane)
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&sounds));
     EXPECT_TRUE(sounds.grab().toImage().save(QStringLiteral(TROVIK_BINARY_DIR "/test-output/settings-general-sounds.png"), "PNG"));
 }
+
+TEST(SettingsPictures, ProxyServerPane)
+{
+    ZRDownloadCenter::ProxyConfiguration proxy;
+    proxy.type = ZRDownloadCenter::ProxyConfiguration::Type::SOCKS5;
+    proxy.host = QStringLiteral("proxy.example.com");
+    proxy.port = 1080;
+    ZREnginePreferences::setProxy(proxy);
+    const QImage image = render(QStringLiteral("ZRNetworkPreferencesViewController"), QStringLiteral("settings-proxy.png"));
+    EXPECT_GE(image.width(), 600);
+}
