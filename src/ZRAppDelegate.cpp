@@ -124,8 +124,11 @@ void ZRAppDelegate::applicationDidFinishLaunching()
         connect(m_mainWindow.get(), &ZRMainWindow::closeRequested, this, &ZRAppDelegate::terminate, Qt::UniqueConnection);
     });
     runStep(QStringLiteral("setupSupport"), [this] { setupSupport(); });
-    runStep(QStringLiteral("setupPreferences"), [this] { setupPreferences(); });
-    runStep(QStringLiteral("applyProxy"), &ZRProxyPassword::applyToEngine);
+    runStep(QStringLiteral("setupPreferences"), [this] {
+        setupPreferences();
+        // The stored proxy reaches the engine before the first request goes out.
+        ZRProxyPassword::applyToEngine();
+    });
     runStep(QStringLiteral("setupUserNotifications"), [this] { setupUserNotifications(); });
     runStep(QStringLiteral("setupUIFeedbackProvider"), [this] { setupUIFeedbackProvider(); });
     if (ZRTrovikDockProgress::trovikDockIconProgress().showFlag)

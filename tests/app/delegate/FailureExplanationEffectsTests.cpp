@@ -121,7 +121,7 @@ TEST_F(FailureExplanation, WithAProxyTheSecondButtonOpensTheSettings)
     EXPECT_TRUE(settings->isVisible());
     ASSERT_TRUE(settings->currentPane());
     EXPECT_EQ(settings->currentPane()->paneName(), QStringLiteral("Proxy Server"));
-    EXPECT_FALSE(settings->currentPane()->shownStandInText().isEmpty()) << "the pane says what it will hold";
+    EXPECT_TRUE(settings->currentPane()->shownStandInText().isEmpty()) << "the pane shows its own controls";
     EXPECT_EQ(download->transfers, 0);
 }
 
