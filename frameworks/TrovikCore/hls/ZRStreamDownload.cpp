@@ -175,6 +175,10 @@ void ZRStreamDownload::trackFinished(int index, const ZRHLSSegmentDownloader::Re
         feedPipe();
         return;
     }
+    // Stopping one track ends the others from inside this call, so the last of them gets here
+    // first; the join must start once, or two ffmpeg runs write the same file.
+    if (std::exchange(m_joining, true))
+        return;
     if (!m_request.joinsWithFFmpeg) {
         // The segments are the file: it is moved into place and checked like a joined one.
         QFile::remove(m_request.outputPath);

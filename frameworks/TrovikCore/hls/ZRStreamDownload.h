@@ -107,4 +107,5 @@ private:
     QStringList m_joinFiles;   // concat lists written for the join
     bool m_ended = false;
     bool m_stopped = false;
+    bool m_joining = false;
 };

@@ -136,8 +136,11 @@ TEST(ApplicationEnd, TheQueueOfABusyRunSurvivesKillNine)
 
     {
         ApplicationRun busy(links);
-        // Busy: downloads end one after another, and every end changes the queue.
-        ASSERT_TRUE(busy.waitFor([&] { return finishedFiles().size() >= 20; }, 60000)) << busy.logText();
+        // Busy: downloads end one after another, and every end changes the queue. The first
+        // save comes about a second after the links arrive; a kill before it may lose them.
+        ASSERT_TRUE(busy.waitFor([&] {
+            return finishedFiles().size() >= 20 && QFile::exists(dataFolder() + QStringLiteral("/queue.json"));
+        }, 60000)) << busy.logText();
         busy.sendSignal(SIGKILL);
         busy.waitForExit(10000);
     }
