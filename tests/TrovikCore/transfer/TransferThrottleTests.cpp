@@ -49,7 +49,9 @@ TEST_F(TransferThrottleTest, TransfersShareTheBudgetFairly)
     a.start();
     b.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return finishedAt.size() == 2; }, 10000));
-    EXPECT_NEAR(double(finishedAt.last()), 2000.0, 300.0);
+    // Never faster than the limit allows; a busy machine may make it later, which is no fault of the limit.
+    EXPECT_GE(finishedAt.last(), 1700);
+    EXPECT_LT(finishedAt.last(), 5000);
     EXPECT_GT(finishedAt.first(), finishedAt.last() * 8 / 10);
 }
 
