@@ -192,8 +192,12 @@ std::optional<ZRBinaryPropertyListReader::Decoded> ZRBinaryPropertyListReader::d
     case Date:
         if (info == 3 && fits(position, 1, 8)) {
             const double seconds = qFromBigEndian<double>(m_data.constData() + position);
-            if (std::isfinite(seconds) && std::fabs(seconds) < 1e14)
-                return Decoded { QVariant(referenceDate().addMSecs(qint64(std::llround(seconds * 1000.0)))), 0, 1 };
+            // Years the XML form can also hold, so every list read can be written again.
+            if (std::isfinite(seconds) && std::fabs(seconds) < 1e14) {
+                const QDateTime date = referenceDate().addMSecs(qint64(std::llround(seconds * 1000.0)));
+                if (date.date().year() >= 1 && date.date().year() <= 9999)
+                    return Decoded { QVariant(date), 0, 1 };
+            }
         }
         return fail(QStringLiteral("invalid date"));
     case Data:

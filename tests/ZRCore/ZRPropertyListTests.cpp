@@ -1,3 +1,4 @@
+#include "ZRCore/ZRBinaryPropertyListReader.h"
 #include "ZRCore/ZRPropertyList.h"
 #include "TestEnvironment.h"
 
@@ -174,12 +175,24 @@ TEST(ZRPropertyList, DamagedBinaryListsAreRejected)
         { "offset table outside the data", withTrailerField(valid, 24, 0xFFFFFFFFULL, 8) },
         { "offset size of zero", withTrailerField(valid, 6, 0, 1) },
         { "reference size of nine", withTrailerField(valid, 7, 9, 1) },
+        // Years no XML list can write: reading one would give a list that cannot be saved again.
+        { "date past the year 9999", binaryPlist({ hex("3342a2309ce5400000") }) },
+        { "date before the year 1", binaryPlist({ hex("33c26d1a94a2000000") }) },
     };
     for (const auto& damaged : cases) {
         const ZRPropertyList::Result result = ZRPropertyList::read(damaged.data);
         EXPECT_FALSE(result.ok()) << damaged.name;
         EXPECT_TRUE(result.error.startsWith(QStringLiteral("Damaged binary property list"))) << damaged.name;
     }
+}
+
+TEST(ZRPropertyList, ADateNoXMLListCanHoldIsRejected)
+{
+    // Found by fuzzing the reader itself (its header is not checked there): the list read, but
+    // its XML form held a date no reader accepts.
+    const ZRPropertyList::Result result
+        = ZRBinaryPropertyListReader(fixture(QStringLiteral("far-future-date.bplist")), ZRPropertyList::Limits()).read();
+    EXPECT_EQ(result.error, QStringLiteral("Damaged binary property list: invalid date"));
 }
 
 TEST(ZRPropertyList, ObjectOffsetPointingIntoTheTableIsRejected)
