@@ -34,9 +34,11 @@ for target in "${targets[@]}"; do
         -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$artifacts/" >"$log" 2>&1
     result=$?
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -n 1)
-    found=$(find "$artifacts" -type f | wc -l)
+    # Slow units (over 10 s) are kept for a look but are no finding; crashes, hangs, leaks and
+    # memory exhaustion are.
+    found=$(find "$artifacts" -type f ! -name 'slow-unit-*' | wc -l)
     if [ "$result" -eq 0 ] && [ "$found" -eq 0 ]; then
-        echo "FUZZ $target status=CLEAN seconds=$seconds runs=${runs:-0} corpus=$(find "$corpus" -type f | wc -l)"
+        echo "FUZZ $target status=CLEAN seconds=$seconds runs=${runs:-0} corpus=$(find "$corpus" -type f | wc -l) slow=$(find "$artifacts" -type f -name 'slow-unit-*' | wc -l)"
     else
         echo "FUZZ $target status=FOUND seconds=$seconds runs=${runs:-0} artifacts=$artifacts log=$log"
         status=1

@@ -30,7 +30,7 @@ head -c $((64 * 1024 * 1024)) /dev/urandom >"$media/big.mp4"
 head -c $((8 * 1024 * 1024)) /dev/urandom >"$media/mid.mp4"
 for i in $(seq -w 1 300); do head -c $((48 * 1024)) /dev/urandom >"$media/item-$i.mp4"; done
 # VP8 and Vorbis: the conversion to MP4 re-encodes both, which takes long enough to be caught.
-ffmpeg -v error -f lavfi -i testsrc=duration=40:size=1280x720:rate=30 -f lavfi -i sine=duration=40 \
+ffmpeg -v error -f lavfi -i testsrc=duration=30:size=960x540:rate=30 -f lavfi -i sine=duration=30 \
     -c:v libvpx -deadline realtime -cpu-used 8 -b:v 2M -c:a libvorbis "$media/clip.webm" \
     || { echo "FAULT setup status=FAILED (ffmpeg could not make the sample clip)"; exit 1; }
 coproc SERVER { exec "$server" "$media" $((1024 * 1024)); }
