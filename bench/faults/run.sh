@@ -30,7 +30,7 @@ head -c $((64 * 1024 * 1024)) /dev/urandom >"$media/big.mp4"
 head -c $((8 * 1024 * 1024)) /dev/urandom >"$media/mid.mp4"
 for i in $(seq -w 1 300); do head -c $((48 * 1024)) /dev/urandom >"$media/item-$i.mp4"; done
 # VP8 and Vorbis: the conversion to MP4 re-encodes both, which takes long enough to be caught.
-ffmpeg -v error -f lavfi -i testsrc=duration=30:size=960x540:rate=30 -f lavfi -i sine=duration=30 \
+ffmpeg -v error -f lavfi -i testsrc=duration=30:size=640x360:rate=30 -f lavfi -i sine=duration=30 \
     -c:v libvpx -deadline realtime -cpu-used 8 -b:v 2M -c:a libvorbis "$media/clip.webm" \
     || { echo "FAULT setup status=FAILED (ffmpeg could not make the sample clip)"; exit 1; }
 coproc SERVER { exec "$server" "$media" $((1024 * 1024)); }
@@ -181,25 +181,34 @@ hand_over download "${links[@]}"
 wait_for 60 sh -c "[ -f '$home/data/trovik/queue.json' ] && [ \$(stat -c %s '$home/data/trovik/queue.json') -gt 100000 ]"
 stop_app
 bad=0
+killed_late=0
 details=""
 for round in $(seq 1 20); do
+    # Every kill counts as a crash; the third in a row would ask about resetting the queue first.
+    sed -i '/^numberOfConsecutiveCrashes=/d' "$home/config/trovik/trovik.conf"
     launch_app
     # A new link makes the queue save itself again; the kill lands somewhere in or around it.
-    hand_over download "$base/item-001.mp4?round=$round" &
+    # In a process of its own (exec), so that its pid is the application's if it has to start one.
+    (exec env XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
+        XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=offscreen "$app" download "$base/item-001.mp4?round=$round" >>"$home/app.log" 2>&1) &
+    handing=$!
     sleep "0.$((RANDOM % 10))$((RANDOM % 10))"
-    kill -9 "$app_pid"
+    kill -9 "$app_pid" 2>/dev/null || killed_late=$((killed_late + 1))
     wait "$app_pid" 2>/dev/null
-    wait
+    # A hand-over that found the instance gone starts one of its own: it goes too.
+    kill -9 "$handing" 2>/dev/null
+    wait "$handing" 2>/dev/null
     queue="$home/data/trovik/queue.json"
     count=$("$server" --count-queue "$queue")
-    stray=$(find "$home/data/trovik" -mindepth 1 ! -name queue.json ! -name 'history.sqlite*' -printf '%f ')
+    # Besides the queue: the history and the marker of a running instance, which the next launch reads.
+    stray=$(find "$home/data/trovik" -mindepth 1 ! -name queue.json ! -name 'history.sqlite*' ! -name running -printf '%f ')
     if [ "$count" = damaged ] || [ -n "$stray" ]; then
         bad=$((bad + 1))
         details="$details round $round: queue=$count stray=\"$stray\";"
     fi
 done
 if [ "$bad" -eq 0 ]; then
-    report kill-queue-save PASSED "rounds=20 queue-after-last=$count stray=none"
+    report kill-queue-save PASSED "rounds=20 exited-before-the-kill=$killed_late queue-after-last=$count stray=none"
 else
     report kill-queue-save FAILED "rounds=20 bad=$bad$details"
 fi
