@@ -1,13 +1,44 @@
 #pragma once
 
-#include "ZRCore/ZRLocalization.h"
 #include "ZRCoreUI/ZRPreferencePaneViewController.h"
 
-// The Advanced settings pane; its controls come with the pane's own work.
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+// The Advanced settings pane: how downloads are made and finished, and a custom FFmpeg.
+// Every control writes its setting at once; the pane supports the settings window's reset.
 class ZRAdvancedPreferencesViewController : public ZRPreferencePaneViewController {
     Q_OBJECT
 public:
-    using ZRPreferencePaneViewController::ZRPreferencePaneViewController;
-    QString paneName() const override { return Localized("Advanced"); }
-    QString standInSummary() const override { return Localized("This pane will hold connections per download, concurrent downloads, the speed limit and other advanced options."); }
+    explicit ZRAdvancedPreferencesViewController(QWidget* parent = nullptr);
+
+    QString paneName() const override;
+    QIcon paneIcon() const override;
+    QString paneIdentifier() const override { return QStringLiteral("ZRAdvancedPreferencesViewController"); }
+    void loadPreferences() override;
+    bool supportsReset() const override { return true; }
+    void resetPreferences() override;
+
+    // Why `path` cannot be the custom FFmpeg, or nothing when it can: a file named exactly "ffmpeg",
+    // an executable regular file owned by the user or by root that no one else may write.
+    static std::optional<QString> ffmpegRefusal(const QString& path);
+    // Stores `path` when it passes, else shows why and keeps the previous one.
+    void chooseFFmpeg(const QString& path);
+
+private:
+    void selectFFmpeg();
+    void resetFFmpeg();
+    void forcedPostprocessingDidChange(int index);
+
+    QCheckBox* _automatedModeButton = nullptr;
+    QCheckBox* _chunkedDownloadsEnabledButton = nullptr;
+    QCheckBox* _useNativeHLSDownloadEngineButton = nullptr;
+    QCheckBox* _useTSContainerForLiveStreamsButton = nullptr;
+    QCheckBox* _interruptLiveStreamsOnLowDiskSpaceButton = nullptr;
+    QCheckBox* _keepFilesOfFailedDownloadsButton = nullptr;
+    QComboBox* _forcedPostprocessingPopUpButton = nullptr;
+    QLineEdit* _customFFmpegToolPathControl = nullptr;
 };

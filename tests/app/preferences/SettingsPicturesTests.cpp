@@ -4,6 +4,7 @@
 #include "TrovikCore/settings/ZREnginePreferences.h"
 #include "ZRCoreUI/ZRPreferencePanesWindowController.h"
 #include "ui/preferences/PostprocessingSettingsPane.h"
+#include "ui/preferences/ZRAdvancedPreferencesViewController.h"
 #include "ui/preferences/ZRAppearancePreferencesViewController.h"
 #include "ui/preferences/ZRFilePreferencesViewController.h"
 #include "ui/preferences/ZRGeneralPreferencesViewController.h"
@@ -85,4 +86,14 @@ TEST(SettingsPictures, ProxyServerPane)
     ZREnginePreferences::setProxy(proxy);
     const QImage image = render(QStringLiteral("ZRNetworkPreferencesViewController"), QStringLiteral("settings-proxy.png"));
     EXPECT_GE(image.width(), 600);
+}
+
+TEST(SettingsPictures, AdvancedPane)
+{
+    ZRPreferencePanesWindowController* window = ZRPreferencePanesWindowController::createSharedController({ { new ZRAdvancedPreferencesViewController } });
+    window->showWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(100);
+    EXPECT_TRUE(window->grab().toImage().save(QStringLiteral(TROVIK_BINARY_DIR "/test-output/settings-advanced.png"), "PNG"));
+    ZRPreferencePanesWindowController::destroySharedController();
 }
