@@ -1,6 +1,8 @@
 // The start and stop buttons: what each does in every state.
 #include "ZRDownloadCollectionViewItem.h"
+#include "ZRDownloadQualitiesPopUp.h"
 #include "ZRDownloadRowActions.h"
+#include "ZRDownloadCollectionViewItemSubviews.h"
 #include "ZRDownloadRowMenu.h"
 #include "ZRDownloadRowServices.h"
 #include "PlomtideUI/PTTooltipButton.h"
@@ -118,4 +120,10 @@ void ZRDownloadCollectionViewItem::contextMenuEvent(QContextMenuEvent* event)
 void ZRDownloadCollectionViewItem::renameDownload()
 {
     ZRDownloadRowActions(this, m_downloader).renameDownload();
+}
+
+void ZRDownloadCollectionViewItem::_reloadQualitiesPopUpButton()
+{
+    if (m_downloader)
+        ZRDownloadQualitiesPopUp::reload(*m_qualitiesPopUpButton, *m_downloader, [this] { reloadTitle(); });
 }

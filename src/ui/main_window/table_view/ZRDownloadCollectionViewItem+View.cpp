@@ -132,6 +132,8 @@ void ZRDownloadCollectionViewItem::buildStatusBar(QBoxLayout* rootLayout)
     m_optionsButton = makeIconButton(new PTTooltipButton(bar), QStringLiteral("ellipsis.circle"), Localized("Options"));
     connect(m_optionsButton, &QToolButton::clicked, this, &ZRDownloadCollectionViewItem::optionsButtonClicked);
     connect(m_optionsButton, &QToolButton::clicked, this, &ZRDownloadCollectionViewItem::showMenu);
+    connect(this, &ZRDownloadCollectionViewItem::hoverOptionsRequested, this, &ZRDownloadCollectionViewItem::_reloadQualitiesPopUpButton);
+    connect(this, &ZRDownloadCollectionViewItem::qualitiesPopUpButtonNeedsReload, this, &ZRDownloadCollectionViewItem::_reloadQualitiesPopUpButton);
     m_stopButton = new ZRDownloadCollectionViewItemButton(bar);
     makeIconButton(m_stopButton, QStringLiteral("xmark.circle"), Localized("Stop"));
     connect(m_stopButton, &QToolButton::clicked, this, &ZRDownloadCollectionViewItem::stopButtonAction);

@@ -67,6 +67,7 @@ public:
     void mouseEntered();
     void showStatusLine();
     bool areHoverOptionsVisible() const;
+    void _reloadQualitiesPopUpButton();
 
     QString accessibilityLabel() const { return m_accessibilityLabel; }
     std::optional<QString> currentStartButtonImageName() const { return m_currentStartButtonImageName; }
