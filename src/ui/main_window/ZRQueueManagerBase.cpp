@@ -45,6 +45,8 @@ ZRQueueManagerBase::ZRQueueManagerBase(ZRProgressManager& hub, ZRDownloadsContro
         };
     }
     m_lastStatisticsUpdate = now();
+    m_statisticsTimer.setSingleShot(true);
+    connect(&m_statisticsTimer, &QTimer::timeout, this, [this] { updateStatisticsLabel(); });
     m_rowAnimationTimer.setSingleShot(true);
     m_rowAnimationTimer.setInterval(coalescedSortMilliseconds);
     connect(&m_rowAnimationTimer, &QTimer::timeout, this, [this] { sortDownloaders(true); });
@@ -138,6 +140,7 @@ void ZRQueueManagerBase::updateStatisticsLabel()
     ZRLog(QStringLiteral("Updating stats to ") + text);
     ZRViewAnimation::of(m_statisticsLabel)->setText(text);
     m_lastStatisticsUpdate = now();
+    m_statisticsTimer.stop();
 }
 
 void ZRQueueManagerBase::sortDownloaders(bool applyTableAnimation)
@@ -220,8 +223,12 @@ void ZRQueueManagerBase::downloaderDidUpdateState(ZRDownloader*, ZRDownloader::S
 {
     if (ZRQueueSortOrder::storedCriterion() == ZRQueueSortOrder::Criterion::Progress)
         performCoalescedProgressSort();
-    if (m_lastStatisticsUpdate.msecsTo(now()) >= statisticsIntervalMilliseconds)
+    const qint64 sinceLast = m_lastStatisticsUpdate.msecsTo(now());
+    if (sinceLast >= statisticsIntervalMilliseconds)
         updateStatisticsLabel();
+    else if (!m_statisticsTimer.isActive())
+        // The last change of a burst is shown when the half second is over, never left out.
+        m_statisticsTimer.start(int(statisticsIntervalMilliseconds - qMax<qint64>(0, sinceLast)));
 }
 
 int ZRQueueManagerBase::numberOfItems(const ZRCollectionView*) const

@@ -99,6 +99,7 @@ private:
     Hooks m_hooks;
     QList<ZRDownloader*> m_downloaders;
     QDateTime m_lastStatisticsUpdate;
+    QTimer m_statisticsTimer;
     QTimer m_rowAnimationTimer;
     QPointer<ZRCollectionView> m_collectionView;
     QPointer<QLabel> m_statisticsLabel;

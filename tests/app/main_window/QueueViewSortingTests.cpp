@@ -171,6 +171,23 @@ TEST(QueueViewSorting, StateChangesRefreshTheStatisticsAtMostEveryHalfSecond)
     EXPECT_EQ(updates(), 1);
 }
 
+TEST(QueueViewSorting, AStateChangeInsideTheHalfSecondIsShownWhenItIsOver)
+{
+    QueueViewRig rig;
+    QLabel statistics;
+    rig.manager.setStatisticsLabel(&statistics);
+    HubTestDownloader* a = rig.add(QStringLiteral("a"));
+    a->putInState(ZRDownloader::State::Downloading);
+    rig.manager.downloaderDidUpdateState(a, ZRDownloader::State::Downloading);
+    const QString running = rig.controller->downloaderStatistics(false);
+    // The download ends right after: no later update comes to carry the change.
+    a->putInState(ZRDownloader::State::Paused);
+    rig.manager.downloaderDidUpdateState(a, ZRDownloader::State::Paused);
+    const QString paused = rig.controller->downloaderStatistics(false);
+    ASSERT_NE(paused, running);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statistics.text() == paused; }, 2000)) << statistics.text().toStdString();
+}
+
 TEST(QueueViewSorting, OnlyFinishedFilesWithoutErrorCanBeDraggedOut)
 {
     QueueViewRig rig;
