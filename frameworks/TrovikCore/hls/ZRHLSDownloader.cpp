@@ -86,11 +86,20 @@ std::optional<ZRHLSPlaylist::Rendition> ZRHLSDownloader::audioRendition(const QL
         return !language.isEmpty() && rendition.language.section(u'-', 0, 0).compare(language, Qt::CaseInsensitive) == 0;
     });
     const auto byDefault = std::find_if(candidates.cbegin(), candidates.cend(), [](const ZRHLSPlaylist::Rendition& rendition) { return rendition.isDefault; });
-    const ZRHLSPlaylist::Rendition chosen = inLanguage != candidates.cend() ? *inLanguage : byDefault != candidates.cend() ? *byDefault : candidates.first();
+    auto chosen = inLanguage != candidates.cend() ? inLanguage : byDefault != candidates.cend() ? byDefault : candidates.cbegin();
+    // The user's list of titles, earliest first, wins over language and default.
+    for (const QString& title : ZREnginePreferences::automaticAudioSelectionTitles()) {
+        const auto listed = std::find_if(candidates.cbegin(), candidates.cend(),
+            [&](const ZRHLSPlaylist::Rendition& rendition) { return rendition.name.compare(title, Qt::CaseInsensitive) == 0; });
+        if (listed != candidates.cend()) {
+            chosen = listed;
+            break;
+        }
+    }
     // Without a link the rendition's audio is inside the variant itself.
-    if (chosen.uri.isEmpty())
+    if (chosen->uri.isEmpty())
         return std::nullopt;
-    return chosen;
+    return *chosen;
 }
 
 bool ZRHLSDownloader::isHLSURL(const QUrl& url)

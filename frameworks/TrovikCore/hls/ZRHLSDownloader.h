@@ -5,8 +5,9 @@
 
 // Downloads an HLS stream. Preparing reads the playlist: a master playlist's variants become
 // the qualities (I-frame playlists never do), its subtitle renditions the subtitle tracks.
-// A variant whose audio is a rendition of its own gets that rendition (the user's language,
-// else the default, else the first) as a second track. A live stream is recorded until
+// A variant whose audio is a rendition of its own gets that rendition (the one whose name the
+// audio-title setting lists first, else the user's language, else the default, else the first)
+// as a second track. A live stream is recorded until
 // stopped or its stop date; stopping keeps what was recorded.
 class ZRHLSDownloader : public ZRStreamDownloader {
     Q_OBJECT

@@ -13,6 +13,24 @@ const QString fileNameFormatKey = QStringLiteral("fileNameFormat");
 const QString proxyKey = QStringLiteral("proxy");
 const QString customSizeLimitKey = QStringLiteral("customSizeLimit");
 const QString automaticSubtitleSelectionTitlesKey = QStringLiteral("automaticSubtitleSelectionTitles");
+const QString automaticAudioSelectionTitlesKey = QStringLiteral("automaticAudioSelectionTitles");
+
+QStringList readTitles(const ZRPreferences& store, const QString& key)
+{
+    const std::optional<QString> stored = store.string(key);
+    if (!stored)
+        return {};
+    QStringList titles;
+    for (const QJsonValue& title : QJsonDocument::fromJson(stored->toUtf8()).array())
+        if (title.isString())
+            titles.append(title.toString());
+    return titles;
+}
+
+void writeTitles(ZRPreferences& store, const QString& key, const QStringList& titles)
+{
+    store.setString(key, QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(titles)).toJson(QJsonDocument::Compact)));
+}
 
 struct SizeRecord {
     QSize size;
@@ -90,20 +108,22 @@ void ZREnginePreferences::setCustomSizeLimit(const QSize& size, ZRPreferences& s
 
 QStringList ZREnginePreferences::automaticSubtitleSelectionTitles(const ZRPreferences& store)
 {
-    const std::optional<QString> stored = store.string(automaticSubtitleSelectionTitlesKey);
-    if (!stored)
-        return {};
-    QStringList titles;
-    for (const QJsonValue& title : QJsonDocument::fromJson(stored->toUtf8()).array())
-        if (title.isString())
-            titles.append(title.toString());
-    return titles;
+    return readTitles(store, automaticSubtitleSelectionTitlesKey);
 }
 
 void ZREnginePreferences::setAutomaticSubtitleSelectionTitles(const QStringList& titles, ZRPreferences& store)
 {
-    store.setString(automaticSubtitleSelectionTitlesKey,
-        QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(titles)).toJson(QJsonDocument::Compact)));
+    writeTitles(store, automaticSubtitleSelectionTitlesKey, titles);
+}
+
+QStringList ZREnginePreferences::automaticAudioSelectionTitles(const ZRPreferences& store)
+{
+    return readTitles(store, automaticAudioSelectionTitlesKey);
+}
+
+void ZREnginePreferences::setAutomaticAudioSelectionTitles(const QStringList& titles, ZRPreferences& store)
+{
+    writeTitles(store, automaticAudioSelectionTitlesKey, titles);
 }
 
 QVariantMap ZREnginePreferences::corePreferencesDictionaryRepresentation(const ZRPreferences& store)
@@ -124,6 +144,8 @@ QVariantMap ZREnginePreferences::corePreferencesDictionaryRepresentation(const Z
     insert(map, maximumNumberOfConnectionsPerDownload, store);
     insert(map, maxNumberOfConcurrentDownloads, store);
     insert(map, downloadThrottle, store);
+    insert(map, delayBetweenDownloads, store);
+    insert(map, delayBetweenPreparations, store);
     insert(map, subtitleDownloadMode, store);
     insert(map, postprocessingPreference, store);
     insert(map, qualitySelectionPreference, store);

@@ -58,6 +58,9 @@ public:
     // Bytes per second; absent: unlimited.
     static inline const ZRPreference<std::optional<qint64>> downloadThrottle { "downloadThrottle", std::nullopt };
     static inline const ZRPreference<bool> enableSABR { "enableSABR", false };
+    // Seconds between starting downloads, and between links prepared one after the other; absent: no delay.
+    static inline const ZRPreference<std::optional<qint64>> delayBetweenDownloads { "delayBetweenDownloads", std::nullopt };
+    static inline const ZRPreference<std::optional<qint64>> delayBetweenPreparations { "delayBetweenPreparations", std::nullopt };
     static inline const ZRPreference<bool> forceHLSAndDASHReencode { "forceHLSAndDASHReencode", false };
     static inline const ZRPreference<bool> interruptLiveStreamsOnLowDiskSpace { "interruptLiveStreamsOnLowDiskSpace", false };
     static inline const ZRPreference<bool> keepsFilesOfFailedDownloads { "keepsFilesOfFailedDownloads", false };
@@ -100,6 +103,10 @@ public:
     // Track titles whose subtitles every download gets in the by-title subtitle mode.
     static QStringList automaticSubtitleSelectionTitles(const ZRPreferences& store = ZRPreferences::shared());
     static void setAutomaticSubtitleSelectionTitles(const QStringList& titles, ZRPreferences& store = ZRPreferences::shared());
+    // Audio track titles in the user's order of preference: a stream with several audio tracks
+    // gets the first track whose title is listed earliest.
+    static QStringList automaticAudioSelectionTitles(const ZRPreferences& store = ZRPreferences::shared());
+    static void setAutomaticAudioSelectionTitles(const QStringList& titles, ZRPreferences& store = ZRPreferences::shared());
 
     // The engine's settings for diagnostics, by property name.
     static QVariantMap corePreferencesDictionaryRepresentation(const ZRPreferences& store = ZRPreferences::shared());

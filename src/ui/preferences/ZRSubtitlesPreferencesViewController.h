@@ -1,13 +1,40 @@
 #pragma once
 
-#include "ZRCore/ZRLocalization.h"
 #include "ZRCoreUI/ZRPreferencePaneViewController.h"
 
-// The Subtitles and Audio settings pane; its controls come with the pane's own work.
+class QCheckBox;
+class QRadioButton;
+class ZRSubtitleLanguageList;
+
+// The Subtitles and Audio settings pane. The check boxes and the mode buttons write their settings
+// at once; the two title lists with which the engine picks subtitle and audio tracks by themselves
+// are stored when the settings window asks the pane to save.
 class ZRSubtitlesPreferencesViewController : public ZRPreferencePaneViewController {
     Q_OBJECT
 public:
-    using ZRPreferencePaneViewController::ZRPreferencePaneViewController;
-    QString paneName() const override { return Localized("Subtitles and Audio"); }
-    QString standInSummary() const override { return Localized("This pane will hold which subtitles and audio tracks are downloaded."); }
+    explicit ZRSubtitlesPreferencesViewController(QWidget* parent = nullptr);
+
+    QString paneName() const override;
+    QIcon paneIcon() const override;
+    QString paneIdentifier() const override { return QStringLiteral("ZRSubtitlesPreferencesViewController"); }
+    void loadPreferences() override;
+    void savePreferences() override;
+    // Each time the pane is shown the subtitle list is read again; unsaved edits of it are dropped.
+    void viewWillAppear();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void toggleDownloadSubtitles();
+    void toggleSubtitleDownloadMode(QRadioButton* sender);
+    void updateSubtitlesOnlyEnabled();
+
+    QCheckBox* _downloadsSubtitlesButton = nullptr;
+    QCheckBox* _downloadsSubtitlesOnlyButton = nullptr;
+    QCheckBox* _keepSubtitlesFormatButton = nullptr;
+    ZRSubtitleLanguageList* _audioTitlesTableView = nullptr;
+    QRadioButton* _singleModeButton = nullptr;
+    QRadioButton* _multipleModeButton = nullptr;
+    ZRSubtitleLanguageList* _subtitleTitlesTableView = nullptr;
 };

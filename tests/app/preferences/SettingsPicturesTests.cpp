@@ -97,3 +97,13 @@ TEST(SettingsPictures, AdvancedPane)
     EXPECT_TRUE(window->grab().toImage().save(QStringLiteral(TROVIK_BINARY_DIR "/test-output/settings-advanced.png"), "PNG"));
     ZRPreferencePanesWindowController::destroySharedController();
 }
+
+TEST(SettingsPictures, SubtitlesAndAudioPane)
+{
+    ZREnginePreferences::downloadSubtitlesOnly.set(true);
+    ZREnginePreferences::subtitleDownloadMode.set(ZRSubtitleDownloadMode::ByTitle);
+    ZREnginePreferences::setAutomaticSubtitleSelectionTitles({ QStringLiteral("English"), QStringLiteral("English (auto-generated)"), QStringLiteral("Deutsch") });
+    ZREnginePreferences::setAutomaticAudioSelectionTitles({ QStringLiteral("Original"), QStringLiteral("English") });
+    const QImage image = render(QStringLiteral("ZRSubtitlesPreferencesViewController"), QStringLiteral("settings-subtitles.png"));
+    EXPECT_GE(image.width(), 600);
+}
