@@ -18,18 +18,42 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QStringDecoder>
+#include <memory>
+#include <QtConcurrent>
 
 namespace {
-// What the content is, by type and size only: pasted text may be private.
-QString describe(const QMimeData* pasteboard)
+// Each format with its size: pasted text may be private, so the log names no more.
+ZRDragOperationProcessor::FormatSizes formatSizes(const QMimeData* pasteboard)
+{
+    ZRDragOperationProcessor::FormatSizes sizes;
+    for (const QString& format : pasteboard->formats())
+        sizes.append({ format, pasteboard->data(format).size() });
+    return sizes;
+}
+
+QString describe(const ZRDragOperationProcessor::FormatSizes& sizes)
 {
     QStringList types;
-    for (const QString& format : pasteboard->formats())
-        types.append(format + QStringLiteral(" (") + QString::number(pasteboard->data(format).size()) + QStringLiteral(" bytes)"));
+    for (const auto& [format, size] : sizes)
+        types.append(format + QStringLiteral(" (") + QString::number(size) + QStringLiteral(" bytes)"));
     return types.isEmpty() ? QStringLiteral("an empty pasteboard") : types.join(QStringLiteral(", "));
+}
+
+// Contents handed over while a search runs wait behind it, so links reach the queue in the
+// order their contents came. Only the main thread touches this.
+struct PendingContent {
+    bool searched = false;
+    std::optional<QList<QUrl>> urls;
+    ZRDragOperationProcessor::FormatSizes formatSizes;
+};
+QList<std::shared_ptr<PendingContent>>& pendingContents()
+{
+    static QList<std::shared_ptr<PendingContent>> contents;
+    return contents;
 }
 
 bool isHLSPlaylist(const QUrl& url)
@@ -59,17 +83,70 @@ bool ZRDragOperationProcessor::handlePasteboardContent(const QMimeData* pasteboa
 {
     if (!pasteboard)
         return false;
-    ZRLog(QStringLiteral("Processing ") + describe(pasteboard));
-    const std::optional<QList<QUrl>> urls = extractURLs(pasteboard);
+    const FormatSizes sizes = formatSizes(pasteboard);
+    ZRLog(QStringLiteral("Processing ") + describe(sizes));
+
+    const QList<QUrl> pasteboardURLs = pasteboard->urls();
+    if (pasteboardURLs.isEmpty() && pasteboard->hasText()) {
+        const QString text = pasteboard->text();
+        if (text.size() > largeLinkSearchLength) {
+            searchInBackground([text] { return urlsInString(text); }, sizes);
+            return true;
+        }
+    } else if (!pasteboardURLs.isEmpty() && pasteboardURLs.constFirst().isLocalFile()) {
+        const QFileInfo file(pasteboardURLs.constFirst().toLocalFile());
+        const QString extension = file.suffix().toLower();
+        const bool readAsText = !isHLSPlaylist(pasteboardURLs.constFirst()) && !file.fileName().endsWith(QLatin1String(".webloc"))
+            && extension != QLatin1String("csv") && extension != QLatin1String("xml");
+        if (readAsText && file.size() > largeLinkSearchLength) {
+            searchInBackground([path = file.filePath()] { return urlsInText(path); }, sizes);
+            return true;
+        }
+    }
+    if (pendingContents().isEmpty())
+        return handOver(extractURLs(pasteboard), sizes);
+    auto content = std::make_shared<PendingContent>(PendingContent { true, extractURLs(pasteboard), sizes });
+    pendingContents().append(content);
+    return content->urls.has_value();
+}
+
+void ZRDragOperationProcessor::searchInBackground(std::function<QList<QUrl>()> search, const FormatSizes& formatSizes)
+{
+    auto content = std::make_shared<PendingContent>();
+    content->formatSizes = formatSizes;
+    pendingContents().append(content);
+    auto* watcher = new QFutureWatcher<QList<QUrl>>(QCoreApplication::instance());
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, content] {
+        watcher->deleteLater();
+        const QList<QUrl> urls = watcher->result();
+        content->urls = urls.isEmpty() ? std::nullopt : std::optional<QList<QUrl>>(urls);
+        content->searched = true;
+        handOverSearchedContents();
+    });
+    watcher->setFuture(QtConcurrent::run(std::move(search)));
+}
+
+void ZRDragOperationProcessor::handOverSearchedContents()
+{
+    QList<std::shared_ptr<PendingContent>>& contents = pendingContents();
+    while (!contents.isEmpty() && contents.constFirst()->searched) {
+        const std::shared_ptr<PendingContent> content = contents.takeFirst();
+        ZRDragOperationProcessor().handOver(content->urls, content->formatSizes);
+    }
+}
+
+bool ZRDragOperationProcessor::handOver(const std::optional<QList<QUrl>>& urls, const FormatSizes& formatSizes) const
+{
     if (urls && !urls->isEmpty()) {
         ZRLog(QStringLiteral("Found ") + QString::number(urls->size()) + QStringLiteral(" URLs: ") + urlList(*urls));
         return processURLs(*urls);
     }
-    const QStringList formats = pasteboard->formats();
+    QStringList formats;
+    for (const auto& [format, size] : formatSizes)
+        formats.append(format);
     ZRLog(QStringLiteral("Found nothing. ") + (formats.isEmpty() ? QStringLiteral("nil") : formats.join(QStringLiteral(", "))));
-    for (const QString& format : formats)
-        ZRLog(QStringLiteral("\t") + format + QStringLiteral(": ") + QString::number(pasteboard->data(format).size())
-            + QStringLiteral(" bytes"));
+    for (const auto& [format, size] : formatSizes)
+        ZRLog(QStringLiteral("\t") + format + QStringLiteral(": ") + QString::number(size) + QStringLiteral(" bytes"));
     return false;
 }
 
@@ -142,7 +219,7 @@ void ZRDragOperationProcessor::queueImportFile(const QString& path) const
     ZRIntakeEngine::shared().addDownloaders(downloads);
 }
 
-QList<QUrl> ZRDragOperationProcessor::urlsInText(const QString& path) const
+QList<QUrl> ZRDragOperationProcessor::urlsInText(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > maximumTextFileSize)
@@ -153,7 +230,7 @@ QList<QUrl> ZRDragOperationProcessor::urlsInText(const QString& path) const
     return allURLs(decodedText(data));
 }
 
-QList<QUrl> ZRDragOperationProcessor::urlsInString(QString string) const
+QList<QUrl> ZRDragOperationProcessor::urlsInString(QString string)
 {
     // A list pasted with a bullet or a symbol first: what comes before the first link is dropped.
     if (!string.isEmpty() && string.front().unicode() > 0x7F) {

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 #include <QUrl>
+#include <functional>
+#include <utility>
 #include <optional>
 
 class QMimeData;
@@ -14,8 +16,11 @@ public:
     // Text and other files read for links are read only up to this size.
     static constexpr qint64 maximumTextFileSize = 16 * 1024 * 1024;
     static constexpr qint64 maximumWebLocationFileSize = 1024 * 1024;
+    using FormatSizes = QList<std::pair<QString, qsizetype>>;
 
     // Extracts the links and hands them to processURLs(); true only when it accepted them.
+    // Long texts and large text files are searched off the main thread: they are accepted at
+    // once and their links follow; contents keep their order on the way to the queue.
     bool handlePasteboardContent(const QMimeData* pasteboard) const;
     // The links of the content, absent rather than empty. Import files among it are queued
     // here directly and contribute no link.
@@ -28,10 +33,14 @@ public:
     static QString productWebPage();
 
 private:
+    bool handOver(const std::optional<QList<QUrl>>& urls, const FormatSizes& formatSizes) const;
+    static void searchInBackground(std::function<QList<QUrl>()> search, const FormatSizes& formatSizes);
+    static void handOverSearchedContents();
     std::optional<QList<QUrl>> urlsInFile(const QString& path) const;
     std::optional<QUrl> _urlInWebLoc(const QString& path) const;
     void queueImportFile(const QString& path) const;
-    QList<QUrl> urlsInText(const QString& path) const;
-    QList<QUrl> urlsInString(QString string) const;
+    // Both read nothing but their argument, so they may run on any thread.
+    static QList<QUrl> urlsInText(const QString& path);
+    static QList<QUrl> urlsInString(QString string);
     void showOutdatedBuildAlert() const;
 };

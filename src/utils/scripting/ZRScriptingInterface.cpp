@@ -38,7 +38,7 @@ int ZRScriptingInterface::OpenAllURLsInText(const QString& inText)
 {
     const ZROpenAllURLsInTextCommand command({ { QStringLiteral("inText"), inText } });
     const std::optional<QString> text = command.text();
-    if (!text || text->size() <= largeTextLength || !calledFromDBus())
+    if (!text || text->size() <= largeLinkSearchLength || !calledFromDBus())
         return text ? ZROpenAllURLsInTextCommand::openLinks(allURLs(*text)) : 0;
     setDelayedReply(true);
     auto* search = new QFutureWatcher<QList<QUrl>>(this);

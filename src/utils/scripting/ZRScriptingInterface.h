@@ -11,10 +11,6 @@ class ZRScriptingInterface : public QObject, protected QDBusContext {
 public:
     static inline const QString serviceName = QStringLiteral("com.maroveld.Trovik");
     static inline const QString objectPath = QStringLiteral("/com/maroveld/Trovik");
-    // Longer texts are searched for links off the main thread, so the interface (and the
-    // windows) keep answering meanwhile; the caller gets its answer when the search is done.
-    static constexpr qsizetype largeTextLength = 64 * 1024;
-
     using QObject::QObject;
 
     // Publishes a new interface owned by parent; false (logged) when the bus is absent or the

@@ -6,6 +6,7 @@
 #include "PlomtideUI/PTAppDelegate.h"
 #include "PlomtideUI/PTPreferences.h"
 #include "Updating/HVUpdateProvider.h"
+#include "TrovikCore/queue/ZRStringURLs.h"
 #include "ZRCore/ZRLog.h"
 #include "ZRCore/ZRPreferences.h"
 #include "ZRCoreUI/ZRMessageCenter.h"
@@ -17,6 +18,7 @@
 #include <QMimeData>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -259,4 +261,46 @@ TEST_F(IntakeDragOperation, TheOutdatedBuildGateFollowsTheUpdateFeed)
     }
     HVUpdateProvider::feedURLPreference.set(QString());
     updates.setCurrentVersion({});
+}
+
+namespace {
+// Filler that is no link, longer than what is searched on the main thread.
+QString longText(const QString& link)
+{
+    return QString(largeLinkSearchLength + 1, QLatin1Char('x')) + QStringLiteral(" &amp; ") + link;
+}
+} // namespace
+
+TEST_F(IntakeDragOperation, LongContentIsSearchedInTheBackgroundAndKeepsItsPlaceInLine)
+{
+    QTemporaryDir folder;
+    const QString bigFile = folder.filePath(QStringLiteral("notes.txt"));
+    QFile file(bigFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(longText(QStringLiteral("https://file.example/2")).toUtf8());
+    file.close();
+
+    ASSERT_TRUE(processor.handlePasteboardContent(pasteboard({}, longText(QStringLiteral("https://text.example/1"))).get()));
+    ASSERT_TRUE(processor.handlePasteboardContent(pasteboard({ QUrl::fromLocalFile(bigFile) }).get()));
+    // Short content behind them waits its turn rather than overtaking.
+    ASSERT_TRUE(processor.handlePasteboardContent(pasteboard({}, QStringLiteral("https://short.example/3")).get()));
+    EXPECT_TRUE(engine.events.isEmpty());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return engine.processedLinks().size() == 3; }, 10000));
+    EXPECT_EQ(engine.processedLinks(), (QList<QList<QUrl>> { { link("https://text.example/1") }, { link("https://file.example/2") },
+                                           { link("https://short.example/3") } }));
+
+    // With nothing pending, short content goes straight through again.
+    ASSERT_TRUE(processor.handlePasteboardContent(pasteboard({}, QStringLiteral("https://short.example/4")).get()));
+    EXPECT_EQ(engine.processedLinks().size(), 4);
+}
+
+TEST_F(IntakeDragOperation, LongContentWithoutLinksIsLoggedWhenTheSearchEnds)
+{
+    ZRLogCapture log;
+    const QString text(largeLinkSearchLength + 1, QLatin1Char('x'));
+    ASSERT_TRUE(processor.handlePasteboardContent(pasteboard({}, text).get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.contains(QStringLiteral("Found nothing. text/plain")); }, 10000));
+    EXPECT_TRUE(log.contains(QStringLiteral("\ttext/plain: ") + QString::number(text.size()) + QStringLiteral(" bytes")));
+    EXPECT_TRUE(engine.events.isEmpty());
 }
