@@ -1,5 +1,6 @@
 #include "Platform/SingleInstance.h"
 #include "Platform/TerminationSignals.h"
+#include "Platform/WebEngineProcess.h"
 #include "TrovikCore/queue/ZRBuiltInDownloaders.h"
 #include "ZRAppDelegate.h"
 #include "ui/util/ZRApplicationIcon.h"
@@ -45,6 +46,7 @@ int main(int argc, char* argv[])
         break;
     }
 
+    Platform::prepareWebEngineProcess();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("trovik"));
     QApplication::setApplicationDisplayName(QStringLiteral("Trovik"));

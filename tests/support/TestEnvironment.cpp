@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <unistd.h>
 
 namespace {
 TestEnvironment* currentEnvironment = nullptr;
@@ -29,8 +28,6 @@ TestEnvironment::TestEnvironment()
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // No session bus of the developer's may answer a test.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (runtimeDir() + QStringLiteral("/no-bus")).toUtf8());
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 }
 
 TestEnvironment& TestEnvironment::current() { return *currentEnvironment; }

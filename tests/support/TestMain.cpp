@@ -1,5 +1,7 @@
 #include "TestEnvironment.h"
 
+#include "Platform/WebEngineProcess.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -7,6 +9,7 @@ int main(int argc, char** argv)
 {
     TestEnvironment environment;
     ::testing::InitGoogleTest(&argc, argv);
+    Platform::prepareWebEngineProcess();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("trovik"));
     QApplication::setOrganizationName(QStringLiteral("trovik"));

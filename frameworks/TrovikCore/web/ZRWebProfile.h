@@ -1,0 +1,16 @@
+#pragma once
+
+class QWebEngineProfile;
+
+// The one browser profile of the application: guided extraction, its pop-ups, the wizard,
+// the login browser and the website-data manager all share its cookies, storage and cache,
+// so a sign-in in one is seen by the others and by the engine's requests.
+class ZRWebProfile {
+public:
+    // Made on first use, after the application object; kept on disk in the data and cache
+    // folders and owned by the application, so it outlives every page made on it.
+    static QWebEngineProfile* shared();
+
+    // The profile's storage name; its files live under the data folder's "WebProfile".
+    static constexpr const char* storageName = "trovik";
+};
