@@ -87,3 +87,21 @@ bool DesktopWorkspace::openFolder(const QString& folderPath)
 }
 
 } // namespace Platform
+
+namespace Platform {
+
+bool DesktopWorkspace::openWithApplication(const QUrl& url, const QString& executablePath)
+{
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        qCWarning(lcPlatform) << "Refusing to hand an application a link of scheme" << url.scheme();
+        return false;
+    }
+    if (!QProcess::startDetached(executablePath, { url.toString(QUrl::FullyEncoded) })) {
+        qCWarning(lcPlatform) << "Could not start" << executablePath << "for" << loggable(url);
+        return false;
+    }
+    return true;
+}
+
+} // namespace Platform

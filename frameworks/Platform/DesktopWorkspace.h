@@ -15,6 +15,7 @@ public:
 
     bool open(const QUrl& url) override;
     bool reveal(const QString& filePath) override;
+    bool openWithApplication(const QUrl& url, const QString& executablePath) override;
 
     // Links of other schemes (javascript:, data:, custom handlers) are refused.
     static bool isOpenableScheme(const QUrl& url);

@@ -12,6 +12,12 @@ bool RecordingWorkspace::reveal(const QString& filePath)
     return result;
 }
 
+bool RecordingWorkspace::openWithApplication(const QUrl& url, const QString& executablePath)
+{
+    openedWithApplication.append({ url, executablePath });
+    return result;
+}
+
 RecordingWorkspace* RecordingWorkspace::install()
 {
     auto recorder = std::make_unique<RecordingWorkspace>();

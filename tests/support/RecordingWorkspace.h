@@ -12,9 +12,11 @@ class RecordingWorkspace : public Platform::Workspace {
 public:
     bool open(const QUrl& url) override;
     bool reveal(const QString& filePath) override;
+    bool openWithApplication(const QUrl& url, const QString& executablePath) override;
 
     QList<QUrl> openedUrls;
     QStringList revealedPaths;
+    QList<QPair<QUrl, QString>> openedWithApplication;
     bool result = true;
 
     // Installs a fresh recorder as the shared workspace and returns it; the shared

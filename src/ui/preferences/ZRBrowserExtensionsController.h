@@ -1,13 +1,37 @@
 #pragma once
 
-#include "ZRCore/ZRLocalization.h"
 #include "ZRCoreUI/ZRPreferencePaneViewController.h"
 
-// The Browser Extensions settings pane; its controls come with the pane's own work.
+#include <QList>
+
+class QCheckBox;
+class QPushButton;
+
+// The Browser Extensions settings pane: the settings shared with the extensions, written to
+// their file on every click, and an installation button for each browser Trovik knows.
 class ZRBrowserExtensionsController : public ZRPreferencePaneViewController {
     Q_OBJECT
 public:
-    using ZRPreferencePaneViewController::ZRPreferencePaneViewController;
-    QString paneName() const override { return Localized("Browser Extensions"); }
-    QString standInSummary() const override { return Localized("This pane will hold the browser extensions for the browsers on this computer."); }
+    explicit ZRBrowserExtensionsController(QWidget* parent = nullptr);
+
+    QString paneName() const override;
+    QIcon paneIcon() const override;
+    void loadPreferences() override;
+
+    // The installation buttons, in the order of ZRBrowserInstaller::knownBrowsers().
+    QList<QPushButton*> installButtons() const { return m_installButtons; }
+
+    QCheckBox* _activateTrovikButton = nullptr;
+    QCheckBox* _closeTabAfterSendingLinkButton = nullptr;
+    QCheckBox* _passSiteCookiesToTrovikButton = nullptr;
+    QCheckBox* _showPostprocessingContextualMenuOptionsButton = nullptr;
+
+private:
+    void toggleActivateTrovik();
+    void toggleCloseTabAfterSendingLink();
+    void togglePassSiteCookiesToTrovik();
+    void toggleShowPostprocessingContextualMenuOptions();
+    void showHelp();
+
+    QList<QPushButton*> m_installButtons;
 };

@@ -6,6 +6,7 @@
 #include "ui/preferences/PostprocessingSettingsPane.h"
 #include "ui/preferences/ZRAdvancedPreferencesViewController.h"
 #include "ui/preferences/ZRAppearancePreferencesViewController.h"
+#include "ui/preferences/ZRBrowserExtensionsController.h"
 #include "ui/preferences/ZRFilePreferencesViewController.h"
 #include "ui/preferences/ZRGeneralPreferencesViewController.h"
 #include "ui/preferences/ZRNetworkPreferencesViewController.h"
@@ -88,15 +89,24 @@ TEST(SettingsPictures, ProxyServerPane)
     EXPECT_GE(image.width(), 600);
 }
 
-TEST(SettingsPictures, AdvancedPane)
+// A settings window holding only `pane`.
+static void renderAlone(ZRPreferencePaneViewController* pane, const QString& fileName)
 {
-    ZRPreferencePanesWindowController* window = ZRPreferencePanesWindowController::createSharedController({ { new ZRAdvancedPreferencesViewController } });
+    ZRPreferencePanesWindowController* window = ZRPreferencePanesWindowController::createSharedController({ { pane } });
     window->showWindow();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
     QTest::qWait(100);
-    EXPECT_TRUE(window->grab().toImage().save(QStringLiteral(TROVIK_BINARY_DIR "/test-output/settings-advanced.png"), "PNG"));
+    EXPECT_TRUE(window->grab().toImage().save(QStringLiteral(TROVIK_BINARY_DIR "/test-output/") + fileName, "PNG"));
     ZRPreferencePanesWindowController::destroySharedController();
 }
+
+TEST(SettingsPictures, AdvancedPane) { renderAlone(new ZRAdvancedPreferencesViewController, QStringLiteral("settings-advanced.png")); }
+
+TEST(SettingsPictures, BrowserExtensionsPane)
+{
+    renderAlone(new ZRBrowserExtensionsController, QStringLiteral("settings-browser-extensions.png"));
+}
+
 
 TEST(SettingsPictures, SubtitlesAndAudioPane)
 {
