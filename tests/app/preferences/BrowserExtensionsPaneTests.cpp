@@ -185,22 +185,26 @@ TEST_F(BrowserExtensions, EveryChromiumFamilyButtonOpensANewGuidedInstallationIn
     pane.show();
     const QList<ZRBrowserInstaller::Browser> browsers = ZRBrowserInstaller::knownBrowsers();
     ASSERT_EQ(pane.installButtons().size(), browsers.size());
-    QList<ZRBrowserInstaller::ChromeGuidedInstallationViewController*> seen;
+    using Sheet = ZRBrowserInstaller::ChromeGuidedInstallationViewController;
+    int chromiumFamily = 0;
     for (int i = 0; i < browsers.size(); ++i) {
         if (browsers[i].family != ZRBrowserInstaller::Family::Chromium)
             continue;
-        for (int click = 0; click < 2; ++click) {
-            pane.installButtons()[i]->click();
-            auto* sheet = pane.findChild<ZRBrowserInstaller::ChromeGuidedInstallationViewController*>();
-            ASSERT_NE(sheet, nullptr);
-            EXPECT_FALSE(seen.contains(sheet));
-            seen << sheet;
+        ++chromiumFamily;
+        pane.installButtons()[i]->click();
+        Sheet* first = pane.findChild<Sheet*>();
+        ASSERT_NE(first, nullptr);
+        first->rootView()->mainButton()->setEnabled(false); // marks the first sheet
+        pane.installButtons()[i]->click();
+        const QList<Sheet*> sheets = pane.findChildren<Sheet*>();
+        ASSERT_EQ(sheets.size(), 2) << browsers[i].name.toStdString();
+        for (Sheet* sheet : sheets) {
             EXPECT_EQ(sheet->rootView()->step(), Step::initial);
-            sheet->rootView()->cancelButton()->click();
-            delete sheet;
+            EXPECT_EQ(sheet->rootView()->mainButton()->isEnabled(), sheet != first) << "each click opens a sheet of its own";
         }
+        qDeleteAll(sheets);
     }
-    EXPECT_EQ(seen.size(), 12);
+    EXPECT_EQ(chromiumFamily, 6);
 }
 
 TEST(ExtensionArchiveUnpacker, APathCountsAsContainedOnlyWhenRelativeAndFreeOfDots)
