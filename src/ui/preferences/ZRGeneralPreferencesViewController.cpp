@@ -1,5 +1,7 @@
 #include "ZRGeneralPreferencesViewController.h"
 
+#include "QualityChoices.h"
+
 #include "PlomtideCore/PTAnalytics.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
 #include "ZRApplicationPreferences.h"
@@ -74,14 +76,7 @@ ZRGeneralPreferencesViewController::ZRGeneralPreferencesViewController(QWidget* 
         [](bool on) { E::automaticallyRemoveCompletedDownloads.set(on); });
 
     _qualityPreferencePopUpButton = new QComboBox(this);
-    const QList<std::pair<QString, Quality>> qualities {
-        { Localized("Best available"), Quality::Best }, { Localized("4K (2160p)"), Quality::UHD4K },
-        { Localized("1080p"), Quality::FullHD }, { Localized("720p"), Quality::HD }, { Localized("480p"), Quality::SD480 },
-        { Localized("360p"), Quality::SD360 }, { Localized("240p"), Quality::SD240 }, { Localized("144p"), Quality::SD144 },
-        { Localized("Ask when there is a choice"), Quality::Ask }, { Localized("Custom size limit"), Quality::CustomSizeLimit },
-    };
-    for (const auto& [title, quality] : qualities)
-        _qualityPreferencePopUpButton->addItem(title, int(quality));
+    QualityChoices::fill(_qualityPreferencePopUpButton);
     _customWidthRestrictionsTextField = integerField(0, 100'000, this);
     _customHeightRestrictionsTextField = integerField(0, 100'000, this);
     _customSizeRestrictionsView = row(this, { new QLabel(Localized("Width:"), this), _customWidthRestrictionsTextField,
@@ -201,9 +196,7 @@ void ZRGeneralPreferencesViewController::loadPreferences()
 void ZRGeneralPreferencesViewController::updateQualitySelectionPreference()
 {
     const Quality quality = E::qualitySelectionPreference.get();
-    const int index = _qualityPreferencePopUpButton->findData(int(quality));
-    if (index >= 0)
-        _qualityPreferencePopUpButton->setCurrentIndex(index);
+    QualityChoices::select(_qualityPreferencePopUpButton, quality);
     _customSizeRestrictionsView->setVisible(quality == Quality::CustomSizeLimit);
     _preferMP4DownloadsButton->setChecked(E::preferMP4Downloads.get());
     _forceMP4FormatButton->setChecked(E::forceMP4Downloads.get());
