@@ -17,7 +17,7 @@
 #include "ui/intro/ZRIntroWindowController.h"
 #include "ui/main_window/ZRMainWindow.h"
 #include "ui/main_window/ZRTrovikDockProgress.h"
-#include "ui/preferences/custom_integrations/CustomIntegrationsOnlineRegistry.h"
+#include "TrovikCore/integration/CustomIntegrationsOnlineRegistry.h"
 
 #include <QGuiApplication>
 

@@ -7,17 +7,13 @@
 #include <QNetworkReply>
 #include <QPointer>
 
-namespace {
-constexpr int transferTimeoutMs = 30000;
-}
-
 void ZRResourceFetch::fetch(QNetworkAccessManager* network, const QUrl& url, const QByteArray& referer, const QObject* context,
-    std::function<void(const ZRResourceFetchResult&)> completion, qint64 limit)
+    std::function<void(const ZRResourceFetchResult&)> completion, qint64 limit, int timeoutMs)
 {
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::UserAgentHeader, ZRNetworkAccess::userAgent());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(transferTimeoutMs);
+    request.setTransferTimeout(timeoutMs);
     if (!referer.isEmpty())
         request.setRawHeader("Referer", referer);
     QNetworkReply* reply = network->get(request);
@@ -36,6 +32,9 @@ void ZRResourceFetch::fetch(QNetworkAccessManager* network, const QUrl& url, con
         result.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString().section(u';', 0, 0).trimmed().toLower();
         if (*tooLarge)
             result.errorMessage = Localized("The resource at %1 is too large.").arg(reply->url().toString());
+        else if (reply->error() == QNetworkReply::OperationCanceledError)
+            // Nothing else aborts a reply whose completion still runs: the transfer timed out.
+            result.errorMessage = Localized("The server at %1 stopped answering.").arg(reply->url().host());
         else if (reply->error() != QNetworkReply::NoError)
             result.errorMessage = reply->errorString();
         else {

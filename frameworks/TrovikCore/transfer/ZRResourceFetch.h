@@ -21,7 +21,10 @@ struct ZRResourceFetchResult {
 
 namespace ZRResourceFetch {
 constexpr qint64 defaultLimit = 16 * 1024 * 1024;
+// A transfer that moves no byte for this long fails.
+constexpr int defaultTimeoutMs = 30000;
 // Calls `completion` once on the GUI thread unless `context` goes away first.
 void fetch(QNetworkAccessManager* network, const QUrl& url, const QByteArray& referer, const QObject* context,
-    std::function<void(const ZRResourceFetchResult&)> completion, qint64 limit = defaultLimit);
+    std::function<void(const ZRResourceFetchResult&)> completion, qint64 limit = defaultLimit,
+    int timeoutMs = defaultTimeoutMs);
 }

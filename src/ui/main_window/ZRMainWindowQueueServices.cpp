@@ -4,6 +4,7 @@
 #include "ZRTouchBarController.h"
 #include "ui/guided_extraction/ZRGuidedExtractionWindowController.h"
 #include "ui/history/ZRHistoryWindowController.h"
+#include "ui/preferences/custom_integrations/CustomIntegrationOnlineRegistryBrowserViewController.h"
 #include "ui/support/PTSupportDialogWindowController+Trovik.h"
 #include "ui/util/ZRDragOperationProcessor.h"
 
@@ -13,10 +14,12 @@
 #include "PlomtideUI/PTSupportDialogWindowController.h"
 #include "TrovikCore/downloader/ZRDownloader.h"
 #include "TrovikCore/history/SuppressedActionsLogManager.h"
+#include "TrovikCore/integration/CustomIntegrationsOnlineRegistry.h"
 #include "ZRCore/HelpBookManager.h"
 #include "ZRCore/ZRDispatch.h"
 #include "ZRCore/ZRLog.h"
 #include "ZRCoreUI/ZRDockIconProgress.h"
+#include "ZRCoreUI/ZRPreferencePaneViewController.h"
 #include "ZRCoreUI/ZRPreferencePanesWindowController.h"
 #include "ZRCoreUI/ZRSystemNotificationCenter.h"
 
@@ -86,8 +89,11 @@ void ZRMainWindowQueueServices::logSuppressedAction(int actionType, const QUrl& 
     SuppressedActionsLog(SuppressedAction::ActionType(actionType), url);
 }
 
-// The online registry does not list its entries to the application yet, so nothing matches.
-std::optional<QString> ZRMainWindowQueueServices::communityIntegrationHandling(const QUrl&) { return std::nullopt; }
+std::optional<QString> ZRMainWindowQueueServices::communityIntegrationHandling(const QUrl& url)
+{
+    const std::optional<CustomIntegrationsOnlineRegistry::Entry> entry = CustomIntegrationsOnlineRegistry::shared().entryHandling(url);
+    return entry ? std::optional<QString>(entry->integrationUUID) : std::nullopt;
+}
 
 void ZRMainWindowQueueServices::installCommunityIntegration(const QString& entry)
 {
@@ -101,6 +107,12 @@ void ZRMainWindowQueueServices::installCommunityIntegration(const QString& entry
     settings->showWindow();
     ZRLog(QStringLiteral("Offering the community integration ") + entry);
     PTAnalytics::shared().reportEvent(QStringLiteral("trovik.custom.integration.import"));
+    auto* browser = new CustomIntegrationOnlineRegistryBrowserViewController(settings->pane(pane));
+    browser->setAttribute(Qt::WA_DeleteOnClose);
+    for (const CustomIntegrationsOnlineRegistry::Entry& row : CustomIntegrationsOnlineRegistry::shared().entries())
+        if (row.integrationUUID == entry)
+            browser->setSelectEntryAfterRefresh(row);
+    browser->open();
 }
 
 void ZRMainWindowQueueServices::openInUserGuidedExtraction(const QUrl& url)

@@ -1,8 +1,0 @@
-#include "ui/preferences/custom_integrations/CustomIntegrationsOnlineRegistry.h"
-
-#include "ZRCore/ZRLog.h"
-
-void CustomIntegrationsOnlineRegistry::initialize()
-{
-    ZRDebugLog::log(QStringLiteral("Online registry of custom integrations: nothing to reload"));
-}
