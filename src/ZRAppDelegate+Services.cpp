@@ -5,10 +5,9 @@
 #include "ui/main_window/ZRMainWindowQueueServices.h"
 #include "ui/main_window/ZRProgressManager.h"
 #include "ui/main_window/table_view/ZRDownloadRowServices.h"
-#include "ui/status_bar_item/ZRTrayItem.h"
+#include "ui/status_bar_item/ZRStatusBarItem.h"
 #include "ui/util/ZROpenURLsController.h"
 
-#include <QMenu>
 
 namespace {
 // What the main window asks that only the delegate answers; the rest stays the default's.
@@ -102,15 +101,33 @@ void ZRAppDelegate::uninstallServices()
 void ZRAppDelegate::installTrayItem()
 {
     const QPointer<ZRAppDelegate> self(this);
-    ZRTrayItem::Actions actions;
-    actions.dockMenu = [self]() -> QMenu* { return self ? self->applicationDockMenu(nullptr) : nullptr; };
-    actions.showMainWindow = [self] {
-        if (self)
-            self->showMainWindow();
+    // Each action reaches the delegate only while it exists.
+    const auto call = [self](void (ZRAppDelegate::*action)()) {
+        return [self, action] {
+            if (self)
+                (self.data()->*action)();
+        };
     };
-    actions.quit = [self] {
+    ZRStatusBarItemPopoverContentViewController::Actions actions;
+    actions.addFromPasteboard = call(&ZRAppDelegate::addFromPasteboard);
+    actions.start = call(&ZRAppDelegate::start);
+    actions.pauseAllDownloaders = call(&ZRAppDelegate::pauseAllDownloaders);
+    actions.clearFinishedDownloads = call(&ZRAppDelegate::clearFinishedDownloads);
+    actions.clearInactiveDownloads = call(&ZRAppDelegate::clearInactiveDownloads);
+    actions.delayedStart = call(&ZRAppDelegate::delayedStart);
+    actions.importFromFile = call(&ZRAppDelegate::importFromFile);
+    actions.showUserGuidedExtraction = call(&ZRAppDelegate::startUserGuidedExtraction);
+    actions.showHistory = call(&ZRAppDelegate::showHistory);
+    actions.showLoginBrowser = call(&ZRAppDelegate::showLoginDialogForURL);
+    actions.showMainWindow = call(&ZRAppDelegate::showMainWindow);
+    actions.preferences = call(&ZRAppDelegate::showPreferences);
+    actions.checkForUpdates = [self] {
         if (self)
-            self->terminate();
+            self->checkForUpdates(true);
     };
-    ZRMenuBarItemControl::setShared(std::make_unique<ZRTrayItem>(std::move(actions)));
+    actions.showReleaseNotes = call(&ZRAppDelegate::showReleaseNotes);
+    actions.showSupport = call(&ZRAppDelegate::showSupport);
+    actions.aboutTrovik = call(&ZRAppDelegate::showAboutWindow);
+    actions.quit = call(&ZRAppDelegate::terminate);
+    ZRStatusBarItem::shared().setActions(std::move(actions));
 }

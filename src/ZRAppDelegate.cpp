@@ -173,12 +173,13 @@ bool ZRAppDelegate::applicationOpenUntitledFile()
 
 void ZRAppDelegate::reopen()
 {
-    if (ZRApplicationPreferences::showIconInDock()) {
+    ZRMenuBarItemControl& item = ZRMenuBarItemControl::shared();
+    // Without a tray the popover has nowhere to open: the main window answers instead.
+    if (ZRApplicationPreferences::showIconInDock() || !item.canBeShown()) {
         if (m_mainWindow)
             m_mainWindow->bringToFront();
         return;
     }
-    ZRMenuBarItemControl& item = ZRMenuBarItemControl::shared();
     if (!item.isPopoverShown())
         item.togglePopover();
 }

@@ -39,17 +39,18 @@ bool PTDropZoneView::event(QEvent* event)
     return QWidget::event(event);
 }
 
-bool PTDropZoneView::acceptDrag(QDragMoveEvent* event) const
+bool PTDropZoneView::answerDrag(QDragMoveEvent* event, Qt::DropAction operation)
 {
-    const Qt::DropAction action = dragOperation(event->mimeData());
-    if (action == Qt::IgnoreAction || !(event->possibleActions() & action)) {
+    if (operation == Qt::IgnoreAction || !(event->possibleActions() & operation)) {
         event->ignore();
         return false;
     }
-    event->setDropAction(action);
+    event->setDropAction(operation);
     event->accept();
     return true;
 }
+
+bool PTDropZoneView::acceptDrag(QDragMoveEvent* event) const { return answerDrag(event, dragOperation(event->mimeData())); }
 
 void PTDropZoneView::dragEnterEvent(QDragEnterEvent* event)
 {

@@ -22,6 +22,10 @@ public:
     void setMode(Mode mode);
     bool isDragTargeted() const { return m_dragTargeted; }
 
+    // Answers an entering or moving drag with `operation` when the drag allows it, else refuses it;
+    // for every drop target, not only drop zones.
+    static bool answerDrag(QDragMoveEvent* event, Qt::DropAction operation);
+
 protected:
     // What a drop of `data` would do; Qt::IgnoreAction refuses it. The base accepts nothing.
     virtual Qt::DropAction dragOperation(const QMimeData* data) const;

@@ -51,6 +51,15 @@ const QHash<QString, QString>& themeNames()
         { QStringLiteral("app.grid"), QStringLiteral("view-app-grid") },
         { QStringLiteral("clock.arrow.circlepath"), QStringLiteral("document-open-recent") },
         { QStringLiteral("safari"), QStringLiteral("applications-internet") },
+        { QStringLiteral("square.and.arrow.down"), QStringLiteral("document-import") },
+        { QStringLiteral("pause.circle"), QStringLiteral("media-playback-pause") },
+        { QStringLiteral("clock"), QStringLiteral("appointment-soon") },
+        { QStringLiteral("macwindow"), QStringLiteral("window-new") },
+        { QStringLiteral("questionmark.circle"), QStringLiteral("help-contents") },
+        { QStringLiteral("doc.text"), QStringLiteral("text-x-generic") },
+        { QStringLiteral("lifepreserver"), QStringLiteral("help-faq") },
+        { QStringLiteral("info.circle"), QStringLiteral("help-about") },
+        { QStringLiteral("power"), QStringLiteral("application-exit") },
     };
     return names;
 }

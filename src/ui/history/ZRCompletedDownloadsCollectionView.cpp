@@ -1,8 +1,7 @@
 #include "ui/history/ZRCompletedDownloadsCollectionView.h"
 
 #include "ui/history/ZRHistoryCollectionViewItem.h"
-#include "ui/main_window/ZRDropZoneView.h"
-#include "ui/util/ZRDragOperationProcessor.h"
+#include "ui/status_bar_item/ZRLinkAcceptingView.h"
 
 #include <QContextMenuEvent>
 #include <QDropEvent>
@@ -39,26 +38,9 @@ ZRCompletedDownloadsCollectionView::ZRCompletedDownloadsCollectionView(QWidget* 
 
 void ZRCompletedDownloadsCollectionView::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
-void ZRCompletedDownloadsCollectionView::dragMoveEvent(QDragMoveEvent* event)
-{
-    const Qt::DropAction action = ZRDropZoneView::dragOperationForLinks(event->mimeData());
-    if (action == Qt::IgnoreAction || !(event->possibleActions() & action)) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(action);
-    event->accept();
-}
+void ZRCompletedDownloadsCollectionView::dragMoveEvent(QDragMoveEvent* event) { ZRLinkAcceptingView::acceptDrag(event); }
 
-void ZRCompletedDownloadsCollectionView::dropEvent(QDropEvent* event)
-{
-    if (!ZRDragOperationProcessor().handlePasteboardContent(event->mimeData())) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-}
+void ZRCompletedDownloadsCollectionView::dropEvent(QDropEvent* event) { ZRLinkAcceptingView::performDrop(event); }
 
 QList<int> ZRCompletedDownloadsCollectionView::selectionAfterClick(const QList<int>& selection, int row, Qt::KeyboardModifiers modifiers)
 {

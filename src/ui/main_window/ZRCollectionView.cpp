@@ -1,8 +1,7 @@
 #include "ZRCollectionView.h"
 
-#include "ZRDropZoneView.h"
 #include "ZRMainWindow.h"
-#include "ui/util/ZRDragOperationProcessor.h"
+#include "ui/status_bar_item/ZRLinkAcceptingView.h"
 
 #include "PlomtideUI/PTWindowDragging.h"
 #include "ZRCore/ZRLocalization.h"
@@ -267,27 +266,34 @@ void ZRCollectionView::startDrag(int index)
     drag->exec(Qt::CopyAction);
 }
 
-bool ZRCollectionView::isInMainWindow() const { return qobject_cast<const ZRMainWindow*>(window()) != nullptr; }
+// The queue's grid takes links where a queue is shown: in the main window and inside a view
+// that takes links itself, as the popover's does.
+bool ZRCollectionView::takesLinkDrops() const
+{
+    if (qobject_cast<const ZRMainWindow*>(window()))
+        return true;
+    for (const QWidget* view = parentWidget(); view; view = view->parentWidget())
+        if (qobject_cast<const ZRLinkAcceptingView*>(view))
+            return true;
+    return false;
+}
 
 void ZRCollectionView::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
 
 void ZRCollectionView::dragMoveEvent(QDragMoveEvent* event)
 {
-    const Qt::DropAction action = isInMainWindow() ? ZRDropZoneView::dragOperationForLinks(event->mimeData()) : Qt::IgnoreAction;
-    if (action == Qt::IgnoreAction || !(event->possibleActions() & action)) {
+    if (!takesLinkDrops()) {
         event->ignore();
         return;
     }
-    event->setDropAction(action);
-    event->accept();
+    ZRLinkAcceptingView::acceptDrag(event);
 }
 
 void ZRCollectionView::dropEvent(QDropEvent* event)
 {
-    if (!isInMainWindow() || !ZRDragOperationProcessor().handlePasteboardContent(event->mimeData())) {
+    if (!takesLinkDrops()) {
         event->ignore();
         return;
     }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    ZRLinkAcceptingView::performDrop(event);
 }

@@ -68,7 +68,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent* event) override;
-    // Links dragged onto the grid join the queue, in the main window only.
+    // Links dragged onto the grid join the queue, where a queue is shown.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -81,7 +81,7 @@ private:
     void recycle(int index);
     int itemAtViewportPoint(const QPoint& point) const;
     void startDrag(int index);
-    bool isInMainWindow() const;
+    bool takesLinkDrops() const;
 
     DataSource* m_dataSource = nullptr;
     ItemFactory m_factory;

@@ -1,6 +1,7 @@
 #include "ZRDropZoneView.h"
 
 #include "ZRMainWindowQueueServices.h"
+#include "ui/status_bar_item/ZRLinkAcceptingView.h"
 #include "ui/util/ZRDragOperationProcessor.h"
 
 #include "TrovikCore/queue/ZRDownloadsController.h"
@@ -21,14 +22,7 @@ ZRDropZoneView::ZRDropZoneView(QWidget* parent)
     setAccessibleName(Localized("Drop zone. There are currently no downloads in the queue."));
 }
 
-Qt::DropAction ZRDropZoneView::dragOperationForLinks(const QMimeData* data)
-{
-    if (!data || data->formats().isEmpty())
-        return Qt::IgnoreAction;
-    return data->hasText() || data->hasUrls() ? Qt::CopyAction : Qt::IgnoreAction;
-}
-
-Qt::DropAction ZRDropZoneView::dragOperation(const QMimeData* data) const { return dragOperationForLinks(data); }
+Qt::DropAction ZRDropZoneView::dragOperation(const QMimeData* data) const { return ZRLinkAcceptingView::dragOperation(data); }
 
 bool ZRDropZoneView::processContents(const QMimeData* data)
 {
@@ -44,7 +38,7 @@ QString ZRDropZoneView::helpOverlayText() const { return Localized("Drag & drop 
 
 QMenu* ZRDropZoneView::menuForEvent(const QMimeData* clipboard) const
 {
-    if (!clipboard || !(clipboard->hasText() || clipboard->hasUrls()))
+    if (ZRLinkAcceptingView::dragOperation(clipboard) == Qt::IgnoreAction)
         return nullptr;
     auto* menu = new QMenu;
     menu->addAction(new ZRMenuItem(Localized("Add From Clipboard"), QStringLiteral("plus"), [] {

@@ -11,9 +11,6 @@ class ZRDropZoneView : public PTDropZoneView {
 public:
     explicit ZRDropZoneView(QWidget* parent = nullptr);
 
-    // Copy for content with text or links, nothing otherwise; shared with the queue's grid.
-    static Qt::DropAction dragOperationForLinks(const QMimeData* data);
-
     // The context menu: none when the clipboard holds no text or link. The caller owns it.
     QMenu* menuForEvent(const QMimeData* clipboard) const;
 

@@ -1,6 +1,8 @@
 #include "ZRMenuBarItemControl.h"
 #include "ui/guided_extraction/ZRGuidedExtractionWindowController.h"
-#include "ui/status_bar_item/ZRTrayItem.h"
+#include "ui/status_bar_item/ZRStatusBarItem.h"
+#include "ui/status_bar_item/ZRStatusBarItemPopover.h"
+#include "ui/status_bar_item/ZRStatusBarItemView.h"
 
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -16,7 +18,10 @@ TEST(ApplicationExit, AGuidedExtractionWindowOpenAtExitGoesQuietly)
 
 TEST(ApplicationExit, ATrayItemInstalledAtExitGoesQuietly)
 {
-    ZRMenuBarItemControl::setShared(std::make_unique<ZRTrayItem>());
+    ZRMenuBarItemControl::setShared(std::make_unique<ZRStatusBarItem>([] { return true; }));
+    // With its popover open, rows and all.
+    ZRStatusBarItem::shared().itemView().contentViewController();
+    ZRStatusBarItem::shared().itemView().popover().show(QRect());
     ASSERT_TRUE(ZRMenuBarItemControl::isInstalled());
     ZRMenuBarItemControl::shared().updateVisibility();
 }

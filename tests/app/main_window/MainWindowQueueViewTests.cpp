@@ -1,6 +1,7 @@
 #include "main_window/MainWindowTestSupport.h"
 
 #include "ui/main_window/ZRMainWindow.h"
+#include "ui/status_bar_item/ZRLinkAcceptingView.h"
 
 #include <QDragMoveEvent>
 #include <gtest/gtest.h>
@@ -92,13 +93,13 @@ TEST(MainWindowQueueView, DropsAndPastesAreTakenOnlyWithTextOrLinks)
     for (const Case& c : cases) {
         QMimeData data;
         c.fill(data);
-        EXPECT_EQ(ZRDropZoneView::dragOperationForLinks(&data), c.expected) << c.name;
+        EXPECT_EQ(ZRLinkAcceptingView::dragOperation(&data), c.expected) << c.name;
         std::unique_ptr<QMenu> menu(ZRDropZoneView().menuForEvent(&data));
         EXPECT_EQ(menu != nullptr, c.expected == Qt::CopyAction) << c.name;
     }
 }
 
-TEST(MainWindowQueueView, TheGridTakesDraggedLinksOnlyInTheMainWindow)
+TEST(MainWindowQueueView, TheGridTakesDraggedLinksOnlyInAQueueView)
 {
     QMimeData data;
     data.setText(QStringLiteral("https://127.0.0.1/v"));

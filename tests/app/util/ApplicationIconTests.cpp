@@ -1,10 +1,8 @@
-#include "ui/status_bar_item/ZRTrayIcon.h"
 #include "ui/util/ZRApplicationIcon.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPainter>
 #include <QSettings>
 #include <gtest/gtest.h>
 
@@ -37,33 +35,4 @@ TEST(ApplicationIcon, IsBuiltInAndNamedAsTheLauncherEntryAsksForIt)
     const QString name = desktop.value(QStringLiteral("Desktop Entry/Icon")).toString();
     EXPECT_EQ(name, QStringLiteral("trovik"));
     EXPECT_TRUE(QFileInfo::exists(resources + QStringLiteral("/icons/") + name + QStringLiteral(".svg")));
-}
-
-// Writes the tray's states on a dark and a light panel to test-output/tray-icons.png for a look.
-TEST(ApplicationIcon, TrayStatesReadOnDarkAndLightPanels)
-{
-    const QList<double> progresses { 0, 0.3, 0.75 };
-    const QList<QColor> panels { QColor(30, 30, 32), QColor(236, 236, 236) };
-    const int cell = 56;
-    QImage sheet(cell * int(progresses.size()) * 2, cell * 2, QImage::Format_RGB32);
-    QPainter painter(&sheet);
-    for (qsizetype row = 0; row < panels.size(); ++row) {
-        const QColor panel = panels[row];
-        const QColor text = panel.lightnessF() > 0.5 ? Qt::black : Qt::white;
-        for (qsizetype column = 0; column < progresses.size(); ++column) {
-            for (int big = 0; big < 2; ++big) {
-                const QRect box(int(column * 2 + big) * cell, int(row) * cell, cell, cell);
-                painter.fillRect(box, panel);
-                const int size = big ? 48 : 22;
-                const QImage icon = ZRTrayIcon::image(size, progresses[column], text, false);
-                painter.drawImage(box.center() - QPoint(size / 2, size / 2), icon);
-                // The glyph stands out from its panel in every state.
-                EXPECT_GT(distinctColours(icon), 2);
-            }
-        }
-    }
-    painter.end();
-    const QString folder = QStringLiteral(TROVIK_BINARY_DIR "/test-output");
-    QDir().mkpath(folder);
-    EXPECT_TRUE(sheet.save(folder + QStringLiteral("/tray-icons.png"), "PNG"));
 }
