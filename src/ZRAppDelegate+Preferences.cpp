@@ -1,5 +1,8 @@
 #include "ZRAppDelegate.h"
 
+#include "ZRActivationPolicy.h"
+#include "ui/main_window/ZRMainWindow.h"
+
 #include "Platform/SystemVersion.h"
 #include "PlomtideCore/PTPrivacyPoliciesProvider.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
@@ -59,6 +62,17 @@ void ZRAppDelegate::setupPreferences()
 {
     if (ZRPreferencePanesWindowController::shared())
         return;
+    // Without its taskbar presence the main window leaves the taskbar and the application lives in the tray.
+    ZRActivationPolicy::setHandler([this](bool regular) {
+        m_activationPolicy = regular ? ActivationPolicy::Regular : ActivationPolicy::Accessory;
+        ZRMainWindow* window = mainWindow();
+        if (!window || window->windowFlags().testFlag(Qt::Tool) == !regular)
+            return;
+        const bool visible = window->isVisible();
+        window->setWindowFlag(Qt::Tool, !regular);
+        if (visible)
+            window->show();
+    });
     PTPrivacyPoliciesProvider::setPrivacyPolicies({ PTPrivacyPolicyRule::analyticsRule(), siteStatisticsRule() });
     // The settings window takes the panes.
     const QList<ZRPreferencePanesWindowController::Section> sections = {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QRegularExpression>
 
 bool ZRApplicationPreferences::showIconInDock(const ZRPreferences& store) { return showIconInDockPreference.get(store); }
 
@@ -30,7 +31,7 @@ void ZRApplicationPreferences::setFailureSound(const SoundName& sound, ZRPrefere
 
 bool ZRApplicationPreferences::showSolidarityWithUkraine(const ZRPreferences& store)
 {
-    return showSolidarityWithUkrainePreference.get(store).value_or(isRussian(QLocale()));
+    return showSolidarityWithUkrainePreference.get(store).value_or(isRussian(currentLocaleName()));
 }
 
 void ZRApplicationPreferences::setShowSolidarityWithUkraine(bool show, ZRPreferences& store)
@@ -41,6 +42,28 @@ void ZRApplicationPreferences::setShowSolidarityWithUkraine(bool show, ZRPrefere
 bool ZRApplicationPreferences::isRussian(const QLocale& locale)
 {
     return locale.language() == QLocale::Russian || locale.territory() == QLocale::Russia;
+}
+
+bool ZRApplicationPreferences::isRussian(const QString& localeName)
+{
+    const QString name = localeName.section(u'.', 0, 0).section(u'@', 0, 0);
+    const QStringList parts = name.split(QRegularExpression(QStringLiteral("[_-]")));
+    if (parts.value(0).compare(QLatin1String("ru"), Qt::CaseInsensitive) == 0)
+        return true;
+    return parts.size() > 1 && parts.last().compare(QLatin1String("RU"), Qt::CaseInsensitive) == 0;
+}
+
+QString ZRApplicationPreferences::currentLocaleName()
+{
+    // A default locale set by the application wins over the environment.
+    if (QLocale() != QLocale::system())
+        return QLocale().name();
+    for (const char* variable : { "LC_ALL", "LC_MESSAGES", "LANG" }) {
+        const QString value = qEnvironmentVariable(variable);
+        if (!value.isEmpty() && value != QLatin1String("C") && value != QLatin1String("POSIX"))
+            return value;
+    }
+    return QLocale().name();
 }
 
 QString ZRApplicationPreferences::warningKey(const QString& name, int version)

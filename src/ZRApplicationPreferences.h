@@ -58,6 +58,11 @@ public:
     static bool showSolidarityWithUkraine(const ZRPreferences& store = ZRPreferences::shared());
     static void setShowSolidarityWithUkraine(bool show, ZRPreferences& store = ZRPreferences::shared());
     static bool isRussian(const QLocale& locale);
+    // The same test on a locale name ("en_RU.UTF-8", "ru-UA"): names Qt has no locale for keep their region.
+    static bool isRussian(const QString& localeName);
+    // The default locale the application set, else the user's locale as the environment names it
+    // (LC_ALL, LC_MESSAGES, LANG), else the system's.
+    static QString currentLocaleName();
 
     // The shown flag of one site warning; "--debug-<name>-warning" on the command line shows it again.
     static QString warningKey(const QString& name, int version);

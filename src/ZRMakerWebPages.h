@@ -20,6 +20,8 @@ public:
     static inline const ZRPreference<QString> vantileProductPage { "ZRWebPageVantileProduct", QStringLiteral("https://www.maroveld.com/vantile") };
     static inline const ZRPreference<QString> vantilePurchasePage { "ZRWebPageVantilePurchase", QStringLiteral("https://www.maroveld.com/vantile/buy") };
     static inline const ZRPreference<QString> vantileTrialPage { "ZRWebPageVantileTrial", QStringLiteral("https://www.maroveld.com/vantile/download") };
+    static inline const ZRPreference<QString> solidarityArticle { "ZRWebPageSolidarityArticle", QStringLiteral("https://www.maroveld.com/trovik/solidarity-with-ukraine") };
+    static inline const ZRPreference<QString> supportedSitesArticle { "ZRWebPageSupportedSitesArticle", QStringLiteral("https://www.maroveld.com/trovik/help/supported-sites") };
     static inline const ZRPreference<QString> drmArticle { "ZRWebPageDRMArticle", QStringLiteral("https://www.maroveld.com/trovik/help/drm") };
 
     // Opens the page in the default browser; an address that is not http or https is refused.

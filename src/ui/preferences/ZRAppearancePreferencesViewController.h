@@ -1,13 +1,37 @@
 #pragma once
 
-#include "ZRCore/ZRLocalization.h"
 #include "ZRCoreUI/ZRPreferencePaneViewController.h"
 
-// The Appearance settings pane; its controls come with the pane's own work.
+class QCheckBox;
+class QComboBox;
+
+// The Appearance settings pane: the queue's sort order and direction, grid and thumbnails, the tray
+// icon and the taskbar presence (never both hidden), and the solidarity flag. Every control writes
+// its setting at once and tells the queue views, the tray icon or the window icon.
 class ZRAppearancePreferencesViewController : public ZRPreferencePaneViewController {
     Q_OBJECT
 public:
-    using ZRPreferencePaneViewController::ZRPreferencePaneViewController;
-    QString paneName() const override { return Localized("Appearance"); }
-    QString standInSummary() const override { return Localized("This pane will hold the queue's sort order, the grid and thumbnails, and the tray icon."); }
+    explicit ZRAppearancePreferencesViewController(QWidget* parent = nullptr);
+
+    QString paneName() const override;
+    QIcon paneIcon() const override;
+    QString paneIdentifier() const override { return QStringLiteral("ZRAppearancePreferencesViewController"); }
+    void loadPreferences() override;
+
+private:
+    void queueSortingDidChange(int index);
+    void queueSortingDirectionDidChange(int index);
+    void toggleDisableGrid();
+    void toggleDisableThumbnails();
+    void toggleShowTrovikInMenuBar();
+    void toggleShowIconInDock();
+    void toggleShowSolidarityWithUkraine();
+
+    QComboBox* _queueSortingPopUpButton = nullptr;
+    QComboBox* _queueSortingDirectionPopUpButton = nullptr;
+    QCheckBox* _disableGridButton = nullptr;
+    QCheckBox* _disableThumbnailsButton = nullptr;
+    QCheckBox* _showTrovikInMenuBarButton = nullptr;
+    QCheckBox* _showIconInDockButton = nullptr;
+    QCheckBox* _showSolidarityWithUkraineButton = nullptr;
 };

@@ -2,6 +2,7 @@
 // the build's test-output folder, at the window's own size, so a reviewer can look at them.
 #include "TestEnvironment.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
+#include "ZRApplicationPreferences.h"
 #include "ZRCoreUI/ZRPreferencePanesWindowController.h"
 #include "ui/preferences/PostprocessingSettingsPane.h"
 #include "ui/preferences/ZRAdvancedPreferencesViewController.h"
@@ -115,5 +116,13 @@ TEST(SettingsPictures, SubtitlesAndAudioPane)
     ZREnginePreferences::setAutomaticSubtitleSelectionTitles({ QStringLiteral("English"), QStringLiteral("English (auto-generated)"), QStringLiteral("Deutsch") });
     ZREnginePreferences::setAutomaticAudioSelectionTitles({ QStringLiteral("Original"), QStringLiteral("English") });
     const QImage image = render(QStringLiteral("ZRSubtitlesPreferencesViewController"), QStringLiteral("settings-subtitles.png"));
+    EXPECT_GE(image.width(), 600);
+}
+
+TEST(SettingsPictures, AppearancePane)
+{
+    ZRApplicationPreferences::queueSorting.set(1);
+    ZRApplicationPreferences::showIconInDockPreference.set(false);
+    const QImage image = render(QStringLiteral("ZRAppearancePreferencesViewController"), QStringLiteral("settings-appearance.png"));
     EXPECT_GE(image.width(), 600);
 }
