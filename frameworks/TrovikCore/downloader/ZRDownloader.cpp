@@ -167,6 +167,12 @@ void ZRDownloader::prepare(const std::optional<ZRVideoQuality>& previousSelectio
     prepareDownload(previousSelection);
 }
 
+void ZRDownloader::queueForPreparation()
+{
+    if (m_state == State::WaitingToStart && !m_error)
+        setState(State::QueuedForPreparation);
+}
+
 void ZRDownloader::prepareDownload(const std::optional<ZRVideoQuality>& previousSelection)
 {
     if (previousSelection && m_qualities.videoQualities.contains(*previousSelection))

@@ -130,6 +130,8 @@ public:
 
     // Each does nothing in a state where it does not apply.
     void prepare(const std::optional<ZRVideoQuality>& previousSelection = std::nullopt);
+    // Waiting → queued for preparation, until its turn comes and prepare() is called.
+    void queueForPreparation();
     void start();      // waiting → downloading
     void pause();      // downloading → paused, the partial data kept
     void resume();     // paused → downloading

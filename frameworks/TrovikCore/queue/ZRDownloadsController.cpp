@@ -17,7 +17,9 @@
 #include "ZRCore/ZRStandardLocations.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHash>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <cmath>
@@ -109,6 +111,7 @@ public:
     qsizetype indexOf(const ZRDownloader* downloader);
     void scheduleStarts();
     void startWaiting();
+    void prepareNext();
     void scheduleSave();
 
     ZRDownloadsController* q;
@@ -134,6 +137,14 @@ public:
     bool heldByPauseAll = false;
     bool startPending = false;
     QTimer saveTimer;
+    // With a delay between downloads the first start goes at once and each later one waits its turn.
+    QElapsedTimer lastStart;
+    QTimer startDelayTimer;
+    // With a delay between preparations links are prepared one after the other, the rest queued for preparation.
+    QList<QPointer<ZRDownloader>> preparationQueue;
+    QPointer<ZRDownloader> preparing;
+    QElapsedTimer lastPreparation;
+    QTimer preparationDelayTimer;
 };
 
 void ZRDownloadsController::Private::attach(ZRDownloader* downloader)
@@ -141,6 +152,10 @@ void ZRDownloadsController::Private::attach(ZRDownloader* downloader)
     using State = ZRDownloader::State;
     QObject::connect(downloader, &ZRDownloader::stateChanged, q, [this, downloader](State state) {
         recount(downloader);
+        if (downloader == preparing && state != State::Preparing) {
+            preparing = nullptr;
+            QTimer::singleShot(0, q, [this] { prepareNext(); });
+        }
         tell([&](auto* d) { d->downloadsControllerDownloaderDidUpdateState(q, downloader, state); });
         if (state == State::WaitingToStart || state == State::Paused || state == State::Finished)
             scheduleStarts();
@@ -212,10 +227,42 @@ void ZRDownloadsController::Private::startWaiting()
 {
     if (heldByPauseAll || (!queueStarted && !ZREnginePreferences::automaticallyStartsDownloads.get()))
         return;
-    const QList<ZRDownloader*> starting
+    QList<ZRDownloader*> starting
         = ZRDownloadScheduler::downloadsToStart(queue, ZREnginePreferences::maxNumberOfConcurrentDownloads.get());
-    for (ZRDownloader* downloader : starting)
+    if (starting.isEmpty())
+        return;
+    const qint64 delayMs = qMax<qint64>(0, ZREnginePreferences::delayBetweenDownloads.get().value_or(0)) * 1000;
+    if (delayMs > 0 && lastStart.isValid()) {
+        const qint64 remaining = delayMs - lastStart.elapsed();
+        if (remaining > 0) {
+            if (!startDelayTimer.isActive())
+                startDelayTimer.start(int(qMin<qint64>(remaining, std::numeric_limits<int>::max())));
+            return;
+        }
+        starting = starting.mid(0, 1);
+    }
+    for (ZRDownloader* downloader : std::as_const(starting))
         downloader->start();
+    lastStart.start();
+}
+
+void ZRDownloadsController::Private::prepareNext()
+{
+    if (preparing || preparationDelayTimer.isActive())
+        return;
+    preparationQueue.removeIf([](const QPointer<ZRDownloader>& downloader) {
+        return !downloader || downloader->state() != ZRDownloader::State::QueuedForPreparation;
+    });
+    if (preparationQueue.isEmpty())
+        return;
+    const qint64 delayMs = qMax<qint64>(0, ZREnginePreferences::delayBetweenPreparations.get().value_or(0)) * 1000;
+    if (lastPreparation.isValid() && lastPreparation.elapsed() < delayMs) {
+        preparationDelayTimer.start(int(qMin<qint64>(delayMs - lastPreparation.elapsed(), std::numeric_limits<int>::max())));
+        return;
+    }
+    preparing = preparationQueue.takeFirst();
+    lastPreparation.start();
+    preparing->prepare();
 }
 
 // Not restarted by later changes: under a steady stream of them a restarted timer never fires.
@@ -238,6 +285,10 @@ ZRDownloadsController::ZRDownloadsController(const Dependencies& dependencies, Q
 {
     d->saveTimer.setSingleShot(true);
     d->saveTimer.setInterval(saveDelayMs);
+    d->startDelayTimer.setSingleShot(true);
+    connect(&d->startDelayTimer, &QTimer::timeout, this, [this] { d->startWaiting(); });
+    d->preparationDelayTimer.setSingleShot(true);
+    connect(&d->preparationDelayTimer, &QTimer::timeout, this, [this] { d->prepareNext(); });
     connect(&d->saveTimer, &QTimer::timeout, this, [this] { saveUnfinishedDownloads(); });
 
     connect(&d->links, &ZRLinkProcessor::started, this,
@@ -378,9 +429,16 @@ void ZRDownloadsController::addDownloaders(const QList<ZRDownloader*>& downloade
         d->queue.append(downloader);
         d->attach(downloader);
         d->tell([&](auto* delegate) { delegate->downloadsControllerDidAddDownloader(this, downloader); });
-        if (downloader->state() == ZRDownloader::State::WaitingToStart && downloader->needsPreparation())
-            downloader->prepare();
+        if (downloader->state() == ZRDownloader::State::WaitingToStart && downloader->needsPreparation()) {
+            if (ZREnginePreferences::delayBetweenPreparations.get()) {
+                downloader->queueForPreparation();
+                d->preparationQueue.append(downloader);
+            } else {
+                downloader->prepare();
+            }
+        }
     }
+    d->prepareNext();
     d->scheduleStarts();
     d->scheduleSave();
 }

@@ -1,6 +1,6 @@
 #include "PostprocessingSettingsPane.h"
 
-#include "BetaBadge.h"
+#include "ui/shared_views/BetaBadge.h"
 #include "PostprocessingChoices.h"
 #include "ZRPostprocessingPreferencesViewController+CustomScriptEditorController.h"
 

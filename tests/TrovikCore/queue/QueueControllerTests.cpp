@@ -9,9 +9,11 @@
 #include "ZRCore/ZRLog.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -461,3 +463,83 @@ TEST_F(QueueControllerTest, RemovingAStoppedDownloadLeavesNoFileBehind)
 }
 
 } // namespace
+
+namespace {
+// A download that needs a preparation of a tenth of a second and never downloads; it only records when its preparation began.
+class PreparedLater : public ZRDownloader {
+public:
+    PreparedLater(const QUrl& url, const QElapsedTimer& clock)
+        : ZRDownloader(url, ZRDownloadQualities::empty())
+        , m_clock(clock)
+    {
+    }
+    QString downloaderClassName() const override { return QStringLiteral("PreparedLater"); }
+    bool needsPreparation() const override { return !m_prepared; }
+    std::optional<qint64> preparationBegan;
+
+protected:
+    void prepareDownload(const std::optional<ZRVideoQuality>&) override
+    {
+        preparationBegan = m_clock.elapsed();
+        QTimer::singleShot(100, this, [this] {
+            m_prepared = true;
+            preparationFinished();
+        });
+    }
+    void beginTransfer() override {}
+    void suspendTransfer() override {}
+
+private:
+    const QElapsedTimer& m_clock;
+    bool m_prepared = false;
+};
+} // namespace
+
+TEST_F(QueueControllerTest, ADelayBetweenDownloadsHoldsBackEveryStartAfterTheFirstOnes)
+{
+    ZREnginePreferences::maxNumberOfConcurrentDownloads.set(2);
+    ZREnginePreferences::delayBetweenDownloads.set(1);
+    QElapsedTimer clock;
+    clock.start();
+    QList<ZRDownloader*> downloads;
+    QList<qint64> begins;
+    for (int i = 0; i < 4; ++i) {
+        const QString path = QStringLiteral("/d%1.mp4").arg(i);
+        server.serveBytes(path, QByteArray(1000, char('a' + i)), "video/mp4");
+        downloads << direct(path);
+        QObject::connect(downloads.last(), &ZRDownloader::didBegin, [&] { begins << clock.elapsed(); });
+    }
+    controller->addDownloaders(downloads);
+    ASSERT_TRUE(allFinished(20000));
+    ASSERT_EQ(begins.size(), 4);
+    EXPECT_LT(begins.at(1) - begins.at(0), 500) << "the first ones of the queue start together";
+    EXPECT_GE(begins.at(2) - begins.at(1), 990);
+    EXPECT_GE(begins.at(3) - begins.at(2), 990);
+}
+
+TEST_F(QueueControllerTest, ADelayBetweenPreparationsPreparesOneLinkAfterTheOtherAndQueuesTheRest)
+{
+    const QList<std::pair<qint64, qint64>> delays { { 1, 990 }, { 0, 100 } };
+    for (const auto& [seconds, leastGapMs] : delays) {
+        ZREnginePreferences::delayBetweenPreparations.set(seconds);
+        QElapsedTimer clock;
+        clock.start();
+        auto* first = new PreparedLater(QUrl(QStringLiteral("https://example.com/first")), clock);
+        auto* second = new PreparedLater(QUrl(QStringLiteral("https://example.com/second")), clock);
+        first->setPriority(ZRDownloader::Priority::Manual);
+        second->setPriority(ZRDownloader::Priority::Manual);
+        controller->addDownloaders({ first, second });
+        EXPECT_EQ(first->state(), State::Preparing) << seconds;
+        EXPECT_EQ(second->state(), State::QueuedForPreparation) << seconds;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return second->state() == State::WaitingToStart; }, 10000)) << seconds;
+        EXPECT_GE(*second->preparationBegan - *first->preparationBegan, leastGapMs) << seconds;
+        controller->removeDownloaders({ first, second });
+    }
+    ZREnginePreferences::delayBetweenPreparations.set(std::nullopt);
+    QElapsedTimer clock;
+    clock.start();
+    auto* third = new PreparedLater(QUrl(QStringLiteral("https://example.com/third")), clock);
+    third->setPriority(ZRDownloader::Priority::Manual);
+    controller->addDownloaders({ third });
+    EXPECT_EQ(third->state(), State::Preparing) << "without a delay every link is prepared at once";
+}

@@ -8,6 +8,7 @@
 #include "ui/preferences/ZRAdvancedPreferencesViewController.h"
 #include "ui/preferences/ZRAppearancePreferencesViewController.h"
 #include "ui/preferences/ZRBrowserExtensionsController.h"
+#include "ui/preferences/ZRExperimentalFeaturesViewController.h"
 #include "ui/preferences/ZRFilePreferencesViewController.h"
 #include "ui/preferences/ZRGeneralPreferencesViewController.h"
 #include "ui/preferences/ZRNetworkPreferencesViewController.h"
@@ -125,4 +126,18 @@ TEST(SettingsPictures, AppearancePane)
     ZRApplicationPreferences::showIconInDockPreference.set(false);
     const QImage image = render(QStringLiteral("ZRAppearancePreferencesViewController"), QStringLiteral("settings-appearance.png"));
     EXPECT_GE(image.width(), 600);
+}
+
+TEST(SettingsPictures, ExperimentalPane)
+{
+    ZREnginePreferences::delayBetweenDownloads.set(12);
+    ZREnginePreferences::enableSABR.set(true);
+    ZRPreferencePanesWindowController* window = ZRPreferencePanesWindowController::createSharedController(
+        { { new ZRAdvancedPreferencesViewController, new ZRExperimentalFeaturesViewController } });
+    EXPECT_TRUE(window->selectPane(QStringLiteral("ZRExperimentalFeaturesViewController")));
+    window->showWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(100);
+    EXPECT_TRUE(window->grab().toImage().save(QStringLiteral(TROVIK_BINARY_DIR "/test-output/settings-experimental.png"), "PNG"));
+    ZRPreferencePanesWindowController::destroySharedController();
 }
