@@ -1,5 +1,6 @@
 #include "PlomtideUI/PTReportSendingViewController.h"
 
+#include "PlomtideUI/PTFileDroppingTextView.h"
 #include "PlomtideUI/PTPreferences.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCore/ZRLog.h"
@@ -17,7 +18,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QUrlQuery>
 #include <QVBoxLayout>
 
 namespace {
@@ -45,7 +45,9 @@ PTReportSendingViewController::PTReportSendingViewController(QWidget* parent)
     _emailField = new QLineEdit(this);
     _emailField->setPlaceholderText(Localized("name@example.com"));
     _emailField->setText(PTPreferences::lastEmailAddressUsed.get().value_or(QString()));
-    _messageTextView = new QPlainTextEdit(this);
+    _messageTextView = new PTFileDroppingTextView(this);
+    _messageLabel = new QLabel(Localized("Message:"), this);
+    m_belowMessageLayout = new QVBoxLayout;
 
     auto* form = new QFormLayout;
     form->addRow(Localized("E-mail:"), _emailField);
@@ -69,8 +71,9 @@ PTReportSendingViewController::PTReportSendingViewController(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(m_contentLayout);
     layout->addLayout(form);
-    layout->addWidget(new QLabel(Localized("Message:"), this));
+    layout->addWidget(_messageLabel);
     layout->addWidget(_messageTextView, 1);
+    layout->addLayout(m_belowMessageLayout);
     layout->addLayout(buttons);
 }
 
@@ -123,13 +126,30 @@ void PTReportSendingViewController::send()
 {
     if (m_sending || !checkEmail() || !checkMessage())
         return;
-    sendContent(reportFields(), reportURL(), [this](bool success) {
+    sendReport(reportFields());
+}
+
+void PTReportSendingViewController::sendReport(const QMap<QString, QString>& fields, std::function<void(bool)> completion)
+{
+    sendContent(fields, reportURL(), [this, completion](bool success) {
+        if (completion)
+            completion(success);
         if (!success) {
             tellUser(Localized("The message could not be sent."), Localized("Please check your internet connection and try again."), window());
             return;
         }
         Q_EMIT reportSent();
     });
+}
+
+QByteArray PTReportSendingViewController::formEncoded(const QMap<QString, QString>& fields)
+{
+    // Everything but letters, digits and "-._~" is escaped, so "+", "/", "&" and "=" in a value
+    // arrive as they were typed.
+    QByteArrayList pairs;
+    for (auto field = fields.cbegin(); field != fields.cend(); ++field)
+        pairs.append(QUrl::toPercentEncoding(field.key()) + '=' + QUrl::toPercentEncoding(field.value()));
+    return pairs.join('&');
 }
 
 void PTReportSendingViewController::sendContent(const QMap<QString, QString>& fields, const QUrl& url, std::function<void(bool)> completionHandler)
@@ -139,15 +159,12 @@ void PTReportSendingViewController::sendContent(const QMap<QString, QString>& fi
         QMetaObject::invokeMethod(this, [completionHandler] { completionHandler(false); }, Qt::QueuedConnection);
         return;
     }
-    QUrlQuery form;
-    for (auto field = fields.cbegin(); field != fields.cend(); ++field)
-        form.addQueryItem(field.key(), QString::fromLatin1(QUrl::toPercentEncoding(field.value())));
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
-    request.setTransferTimeout(60'000);
+    request.setTransferTimeout(sendTimeoutMilliseconds);
 
     setSending(true);
-    QNetworkReply* reply = m_network->post(request, form.toString(QUrl::FullyEncoded).toUtf8());
+    QNetworkReply* reply = m_network->post(request, formEncoded(fields));
     const QString email = fields.value(QStringLiteral("email"));
     connect(reply, &QNetworkReply::finished, this, [this, reply, email, completionHandler] {
         reply->deleteLater();

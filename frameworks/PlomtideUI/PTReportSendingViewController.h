@@ -1,10 +1,13 @@
 #pragma once
 
+#include "PlomtideUI/PTFileDroppingTextView.h"
+
 #include <QMap>
 #include <QUrl>
 #include <QWidget>
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 class QNetworkAccessManager;
 class QPlainTextEdit;
@@ -36,6 +39,10 @@ public:
     // Posts `fields` as a form to `url` and reports success (a 2xx answer). Only HTTPS, or plain
     // HTTP to this machine, is used: reports carry the user's e-mail address.
     void sendContent(const QMap<QString, QString>& fields, const QUrl& url, std::function<void(bool)> completionHandler);
+    // A report that gets no answer for this long has failed.
+    static constexpr int sendTimeoutMilliseconds = 20'000;
+    // application/x-www-form-urlencoded, every reserved character percent-encoded.
+    static QByteArray formEncoded(const QMap<QString, QString>& fields);
     bool isSending() const { return m_sending; }
 
     static QString appVersionString();
@@ -54,10 +61,16 @@ protected:
     virtual void send();
     virtual QUrl reportURL() const { return {}; }
     virtual QMap<QString, QString> reportFields() const;
+    // Sends `fields` to `reportURL()`; `completion` learns the outcome before the user does: a
+    // failure is shown, a success closes the dialog.
+    void sendReport(const QMap<QString, QString>& fields, std::function<void(bool)> completion = {});
 
     QVBoxLayout* contentLayout() const { return m_contentLayout; }
+    // Rows between the message and the buttons.
+    QVBoxLayout* belowMessageLayout() const { return m_belowMessageLayout; }
 
-    QPlainTextEdit* _messageTextView = nullptr;
+    QLabel* _messageLabel = nullptr;
+    PTFileDroppingTextView* _messageTextView = nullptr;
     QLineEdit* _emailField = nullptr;
 
 private:
@@ -67,5 +80,6 @@ private:
     bool m_allowsSendingUnmodifiedMessage = false;
     bool m_sending = false;
     QVBoxLayout* m_contentLayout = nullptr;
+    QVBoxLayout* m_belowMessageLayout = nullptr;
     QNetworkAccessManager* m_network = nullptr;
 };

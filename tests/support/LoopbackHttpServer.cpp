@@ -175,6 +175,13 @@ private:
             return;
         }
         const QList<QByteArray> lines = m_input.left(end).split('\n');
+        qint64 bodyLength = 0;
+        for (const QByteArray& line : lines)
+            if (line.toLower().startsWith("content-length:"))
+                bodyLength = line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        // The whole body first: tests read what was posted.
+        if (m_input.size() < end + 4 + bodyLength)
+            return;
         m_input.remove(0, end + 4);
         const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
         if (requestLine.size() < 2) {
@@ -192,8 +199,8 @@ private:
             if (colon > 0)
                 request.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
         }
-        // Request bodies are not used by any route; skip what the client sends.
-        m_input.remove(0, std::min<qsizetype>(m_input.size(), request.header("content-length").toLongLong()));
+        request.body = m_input.left(bodyLength);
+        m_input.remove(0, bodyLength);
         {
             QMutexLocker lock(&m_state->mutex);
             m_state->requests.append(request);

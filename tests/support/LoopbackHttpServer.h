@@ -43,6 +43,7 @@ public:
         QString path;                    // without the query
         QByteArray target;               // as sent
         QMap<QByteArray, QByteArray> headers; // names in lower case
+        QByteArray body;
         QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
     };
 

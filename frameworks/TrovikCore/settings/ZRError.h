@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -22,8 +23,27 @@ struct ZRError {
         NeedsNewerSystem = 18,
     };
 
+    ZRError() = default;
+    ZRError(ErrorType type, QString message, std::optional<QString> additionalDebugInformation = std::nullopt)
+        : type(type)
+        , message(std::move(message))
+        , additionalDebugInformation(std::move(additionalDebugInformation))
+    {
+    }
+
     ErrorType type = ErrorType::Unknown;
     QString message;
+    // False when the message only repeats what the type says; reports then leave it out.
+    bool messageBelongsInReport = true;
+    // What a support report carries beyond the message, e.g. the server's answer.
+    std::optional<QString> additionalDebugInformation;
+
+    // Every type in the order of their numbers.
+    static QList<ErrorType> allErrorTypes();
+    // The type's name in reports and diagnostics, e.g. "notFound".
+    static QString name(ErrorType type);
+    // The type as the user reads it.
+    static QString localizedDescription(ErrorType type);
 
     // Retry restarts these without asking.
     bool isRetryable() const;

@@ -38,5 +38,6 @@ void showDialog(PTSupportDialogWindowController& dialog, const QUrl& reportingUR
     page.clear();
     page.urlField()->setText(reportingURL.toString(QUrl::FullyEncoded));
     page.setInitialMessage(defaultMessage);
+    page._validateLink();
     showReportPage(dialog);
 }
