@@ -160,10 +160,15 @@ TEST_F(FailureExplanation, OtherErrorsOpenTheReportPageWithoutAnAlert)
         EXPECT_EQ(dialog.currentController(), page);
         EXPECT_EQ(page->urlField()->text(), download->url().toString());
         EXPECT_TRUE(page->allowsSendingUnmodifiedMessage());
-        EXPECT_EQ(page->reportFields().value(QStringLiteral("error")), QStringLiteral("%1 - why").arg(int(type)));
+        EXPECT_EQ(page->reportFields().value(QStringLiteral("error")),
+            QStringLiteral("%1 - why [%2]").arg(ZRError::name(type), download->downloaderClassName()));
         EXPECT_EQ(download->transfers, 0);
     }
-    EXPECT_TRUE(alerts->asked().isEmpty());
+    // No explanation; the report page itself asks once for the page behind a direct file link.
+    EXPECT_EQ(alerts->askedMessages().size(), 4);
+    for (const QString& message : alerts->askedMessages())
+        EXPECT_TRUE(message.startsWith(QStringLiteral("This link leads directly to some download."))) << message.toStdString();
+    dialog.close();
 }
 
 TEST_F(FailureExplanation, ADownloadWithoutAnErrorIsNotExplained)

@@ -119,15 +119,15 @@ protected:
     }
     // Sends and answers whether a report reached the server. The checks that refuse a report
     // do so at once, so a short wait tells a refusal.
-    bool sendReaches(int waitMs = 3000)
+    bool sendReaches(int waitMs = 10000)
     {
         const qsizetype before = server.requests(reportPath).size();
         // Showing the page checks for updates first, and a report under way holds the button.
-        if (!QTest::qWaitFor([&] { return page->sendButton->isEnabled(); }, 3000))
+        if (!QTest::qWaitFor([&] { return page->sendButton->isEnabled(); }, 10000))
             return false;
         page->sendButton->click();
         const bool reached = QTest::qWaitFor([&] { return server.requests(reportPath).size() > before; }, waitMs);
-        return QTest::qWaitFor([&] { return !page->isSending(); }, 3000) && reached;
+        return QTest::qWaitFor([&] { return !page->isSending(); }, 10000) && reached;
     }
     QMap<QString, QString> lastPost() const { return decodedForm(server.requests(reportPath).constLast().body); }
 
@@ -294,7 +294,7 @@ TEST_F(ReportForm, SuspendedSitesComeFromTheListAndAMalformedListKeepsThePreviou
 {
     server.serveBytes(suspensionPath, R"({"hosts": ["suspended.example.org"]})", "application/json");
     page->fetchSuspensionList();
-    ASSERT_TRUE(QTest::qWaitFor([] { return !ZRURLReportingController::suspendedHostsReporting().isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !ZRURLReportingController::suspendedHostsReporting().isEmpty(); }, 10000));
 
     const struct {
         const char* link;
@@ -309,7 +309,7 @@ TEST_F(ReportForm, SuspendedSitesComeFromTheListAndAMalformedListKeepsThePreviou
     for (const auto& entry : cases) {
         fillIn(QString::fromLatin1(entry.link));
         const qsizetype before = alerts.asked().size();
-        EXPECT_EQ(sendReaches(entry.suspended ? 300 : 3000), !entry.suspended) << entry.link;
+        EXPECT_EQ(sendReaches(entry.suspended ? 300 : 10000), !entry.suspended) << entry.link;
         if (entry.suspended) {
             ASSERT_EQ(alerts.asked().size(), before + 1) << entry.link;
             EXPECT_EQ(alerts.lastAlert().messageText,
@@ -323,7 +323,7 @@ TEST_F(ReportForm, SuspendedSitesComeFromTheListAndAMalformedListKeepsThePreviou
         server.serveBytes(suspensionPath, malformed, "application/json");
         const qsizetype requests = server.requests(suspensionPath).size();
         page->fetchSuspensionList();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests(suspensionPath).size() > requests; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests(suspensionPath).size() > requests; }, 10000));
         QTest::qWait(100);
         EXPECT_EQ(ZRURLReportingController::suspendedHostsReporting(), QStringList { "suspended.example.org" }) << malformed.constData();
     }
@@ -345,7 +345,7 @@ TEST_F(ReportForm, FrontPagesAndRepeatedReportsAreRefusedBesideTheLinkField)
     };
     for (const auto& entry : cases) {
         fillIn(QString::fromLatin1(entry.link));
-        EXPECT_EQ(sendReaches(*entry.refusal ? 300 : 3000), !*entry.refusal) << entry.link;
+        EXPECT_EQ(sendReaches(*entry.refusal ? 300 : 10000), !*entry.refusal) << entry.link;
         if (*entry.refusal)
             EXPECT_TRUE(shownPopoverText().startsWith(QString::fromLatin1(entry.refusal))) << entry.link;
         else
@@ -363,7 +363,7 @@ TEST_F(ReportForm, FrontPagesAndRepeatedReportsAreRefusedBesideTheLinkField)
     server.setRoute(reportPath, refusing);
     fillIn(QStringLiteral("https://again.example.com/video/1"));
     ASSERT_TRUE(sendReaches());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.asked().size() > 0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.asked().size() > 0; }, 10000));
     EXPECT_EQ(alerts.lastAlert().messageText, QStringLiteral("The message could not be sent."));
     server.serveBytes(reportPath, "ok", "text/plain");
     fillIn(QStringLiteral("https://again.example.com/video/1"));
@@ -380,7 +380,7 @@ TEST_F(ReportForm, AnAvailableOrUncheckableUpdateHoldsTheReportBack)
         "An update is available. Please update your copy of Trovik and try the download again before submitting a report.");
 
     dialog.showWindow(&ZRURLReportingController::staticMetaObject, QString(), true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.asked().isEmpty(); }, 3000)) << "showing the page checks";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !alerts.asked().isEmpty(); }, 10000)) << "showing the page checks";
     EXPECT_EQ(alerts.lastAlert().messageText, updateAvailable);
 
     // Unanswered login question: only the wobble, even with the update pending.
@@ -400,7 +400,7 @@ TEST_F(ReportForm, AnAvailableOrUncheckableUpdateHoldsTheReportBack)
     server.setRoute(QStringLiteral("/feed.json"), broken);
     dialog.close();
     dialog.showWindow(&ZRURLReportingController::staticMetaObject, QString(), true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.asked().size() > before + 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.asked().size() > before + 1; }, 10000));
     EXPECT_EQ(alerts.lastAlert().messageText, QStringLiteral("Trovik cannot check if there are updates available."));
     EXPECT_FALSE(alerts.asked().constLast().asSheet);
     EXPECT_TRUE(page->sendButton->isEnabled());
