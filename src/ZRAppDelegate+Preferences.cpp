@@ -21,7 +21,7 @@
 #include "ui/preferences/ZRPostprocessingPreferencesViewController.h"
 #include "ui/preferences/ZRSearchEnginesViewController.h"
 #include "ui/preferences/ZRSubtitlesPreferencesViewController.h"
-#include "ui/preferences/ZRSupportedSitesViewController.h"
+#include "ui/preferences/supported_sites/ZRSupportedSitesViewController.h"
 #include "ui/preferences/ZRUpdatesViewController.h"
 #include "ui/preferences/custom_integrations/CustomIntegrationsPreferencesController.h"
 #include "ui/preferences/custom_integrations/ZRCustomIntegrationsPreferencesViewController.h"

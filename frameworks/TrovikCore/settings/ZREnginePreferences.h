@@ -23,6 +23,13 @@ public:
     // Repeated calls for one store add nothing.
     static void postPostprocessingOptionChanges(ZRPreferences& store = ZRPreferences::shared());
 
+    // Posted (no object, on the GUI thread) after the parental lock on adult sites was switched.
+    static inline const QString parentalControlsOptionsDidChangeNotification = QStringLiteral("ParentalControlsOptionsDidChange");
+    // The parental lock: adult sites are neither listed nor downloaded.
+    static inline const ZRPreference<bool> disableAdultSites { "disableAdultSites", false };
+    // Set once the user confirmed being 18 or older.
+    static inline const ZRPreference<bool> userConfirmedAgeOver18 { "userConfirmedAgeOver18", false };
+
     // Destination. Defaults come from the running system, so these are functions.
     static QUrl downloadFolderURL(const ZRPreferences& store = ZRPreferences::shared());
     static void setDownloadFolderURL(const QUrl& folder, ZRPreferences& store = ZRPreferences::shared());

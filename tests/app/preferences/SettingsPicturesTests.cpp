@@ -14,6 +14,7 @@
 #include "ui/preferences/ZRNetworkPreferencesViewController.h"
 #include "ui/preferences/ZRPostprocessingPreferencesViewController.h"
 #include "ui/preferences/ZRSubtitlesPreferencesViewController.h"
+#include "ui/preferences/supported_sites/ZRSupportedSitesViewController.h"
 
 #include <QDir>
 #include <QTest>
@@ -139,5 +140,18 @@ TEST(SettingsPictures, ExperimentalPane)
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
     QTest::qWait(100);
     EXPECT_TRUE(window->grab().toImage().save(QStringLiteral(TROVIK_BINARY_DIR "/test-output/settings-experimental.png"), "PNG"));
+    ZRPreferencePanesWindowController::destroySharedController();
+}
+
+TEST(SettingsPictures, SupportedSitesPane)
+{
+    ZRApplicationPreferences::didShowSupportedSitesHelp.set(true);
+    ZRPreferencePanesWindowController* window = ZRPreferencePanesWindowController::createSharedController(
+        { { new ZRSupportedSitesViewController, new ZRAdvancedPreferencesViewController } });
+    EXPECT_TRUE(window->selectPane(QStringLiteral("ZRSupportedSitesViewController")));
+    window->showWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(100);
+    EXPECT_TRUE(window->grab().toImage().save(QStringLiteral(TROVIK_BINARY_DIR "/test-output/settings-supported-sites.png"), "PNG"));
     ZRPreferencePanesWindowController::destroySharedController();
 }
