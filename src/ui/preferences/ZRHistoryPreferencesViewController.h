@@ -1,13 +1,24 @@
 #pragma once
 
-#include "ZRCore/ZRLocalization.h"
 #include "ZRCoreUI/ZRPreferencePaneViewController.h"
 
-// The History settings pane; its controls come with the pane's own work.
+class QCheckBox;
+
+// The History settings pane: whether links already in the download history are skipped, and
+// clearing that history after a confirmation.
 class ZRHistoryPreferencesViewController : public ZRPreferencePaneViewController {
     Q_OBJECT
 public:
-    using ZRPreferencePaneViewController::ZRPreferencePaneViewController;
-    QString paneName() const override { return Localized("History"); }
-    QString standInSummary() const override { return Localized("This pane will hold how long the history of downloads is kept."); }
+    explicit ZRHistoryPreferencesViewController(QWidget* parent = nullptr);
+
+    QString paneName() const override;
+    QIcon paneIcon() const override;
+    QString paneIdentifier() const override { return QStringLiteral("ZRHistoryPreferencesViewController"); }
+    void loadPreferences() override;
+
+    // Asks first; only "Clear" empties the history.
+    void clearDownloadHistory();
+
+private:
+    QCheckBox* _skipDuplicatesButton = nullptr;
 };

@@ -1,13 +1,22 @@
 #pragma once
 
-#include "ZRCore/ZRLocalization.h"
 #include "ZRCoreUI/ZRPreferencePaneViewController.h"
 
-// The Updates settings pane; its controls come with the pane's own work.
+class QCheckBox;
+
+// The Updates settings pane: whether Trovik looks for a newer version by itself, and a check now.
+// The check only tells; nothing is downloaded or installed.
 class ZRUpdatesViewController : public ZRPreferencePaneViewController {
     Q_OBJECT
 public:
-    using ZRPreferencePaneViewController::ZRPreferencePaneViewController;
-    QString paneName() const override { return Localized("Updates"); }
-    QString standInSummary() const override { return Localized("This pane will hold how and how often Trovik checks for updates."); }
+    explicit ZRUpdatesViewController(QWidget* parent = nullptr);
+
+    QString paneName() const override;
+    QIcon paneIcon() const override;
+    void loadPreferences() override;
+
+    void checkForUpdates();
+
+private:
+    QCheckBox* _checkForUpdatesButton = nullptr;
 };

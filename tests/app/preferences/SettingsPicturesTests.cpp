@@ -11,9 +11,11 @@
 #include "ui/preferences/ZRExperimentalFeaturesViewController.h"
 #include "ui/preferences/ZRFilePreferencesViewController.h"
 #include "ui/preferences/ZRGeneralPreferencesViewController.h"
+#include "ui/preferences/ZRHistoryPreferencesViewController.h"
 #include "ui/preferences/ZRNetworkPreferencesViewController.h"
 #include "ui/preferences/ZRPostprocessingPreferencesViewController.h"
 #include "ui/preferences/ZRSubtitlesPreferencesViewController.h"
+#include "ui/preferences/ZRUpdatesViewController.h"
 #include "ui/preferences/supported_sites/ZRSupportedSitesViewController.h"
 
 #include <QDir>
@@ -153,5 +155,21 @@ TEST(SettingsPictures, SupportedSitesPane)
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
     QTest::qWait(100);
     EXPECT_TRUE(window->grab().toImage().save(QStringLiteral(TROVIK_BINARY_DIR "/test-output/settings-supported-sites.png"), "PNG"));
+    ZRPreferencePanesWindowController::destroySharedController();
+}
+
+TEST(SettingsPictures, HistoryAndUpdatesPanes)
+{
+    ZRPreferencePanesWindowController* window = ZRPreferencePanesWindowController::createSharedController(
+        { { new ZRHistoryPreferencesViewController }, { new ZRUpdatesViewController } });
+    window->showWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    for (const auto& [identifier, file] : QList<std::pair<QString, QString>> {
+             { QStringLiteral("ZRHistoryPreferencesViewController"), QStringLiteral("settings-history.png") },
+             { QStringLiteral("ZRUpdatesViewController"), QStringLiteral("settings-updates.png") } }) {
+        EXPECT_TRUE(window->selectPane(identifier));
+        QTest::qWait(100);
+        EXPECT_TRUE(window->grab().toImage().save(QStringLiteral(TROVIK_BINARY_DIR "/test-output/") + file, "PNG"));
+    }
     ZRPreferencePanesWindowController::destroySharedController();
 }
