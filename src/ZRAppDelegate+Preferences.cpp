@@ -26,6 +26,8 @@
 #include "ui/preferences/custom_integrations/CustomIntegrationsPreferencesController.h"
 #include "ui/preferences/custom_integrations/ZRCustomIntegrationsPreferencesViewController.h"
 
+#include <QPointer>
+
 namespace {
 PTPrivacyPolicyRule siteStatisticsRule()
 {
@@ -63,9 +65,11 @@ void ZRAppDelegate::setupPreferences()
     if (ZRPreferencePanesWindowController::shared())
         return;
     // Without its taskbar presence the main window leaves the taskbar and the application lives in the tray.
-    ZRActivationPolicy::setHandler([this](bool regular) {
-        m_activationPolicy = regular ? ActivationPolicy::Regular : ActivationPolicy::Accessory;
-        ZRMainWindow* window = mainWindow();
+    ZRActivationPolicy::setHandler([self = QPointer<ZRAppDelegate>(this)](bool regular) {
+        if (!self)
+            return;
+        self->m_activationPolicy = regular ? ActivationPolicy::Regular : ActivationPolicy::Accessory;
+        ZRMainWindow* window = self->mainWindow();
         if (!window || window->windowFlags().testFlag(Qt::Tool) == !regular)
             return;
         const bool visible = window->isVisible();

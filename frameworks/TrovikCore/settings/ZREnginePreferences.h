@@ -25,7 +25,7 @@ public:
 
     // Posted (no object, on the GUI thread) after the parental lock on adult sites was switched.
     static inline const QString parentalControlsOptionsDidChangeNotification = QStringLiteral("ParentalControlsOptionsDidChange");
-    // The parental lock: adult sites are neither listed nor downloaded.
+    // The parental lock: while it is on, adult sites are not listed.
     static inline const ZRPreference<bool> disableAdultSites { "disableAdultSites", false };
     // Set once the user confirmed being 18 or older.
     static inline const ZRPreference<bool> userConfirmedAgeOver18 { "userConfirmedAgeOver18", false };

@@ -11,6 +11,7 @@
 #include "ui/main_window/ZRMainWindowQueueServices.h"
 #include "ui/main_window/table_view/ZRDownloadRowServices.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLayout>
@@ -285,4 +286,26 @@ TEST_F(DelegateLaunch, EverySettingsPaneShowsWhatItHoldsOrWillHold)
         }
     }
     window->close();
+}
+
+// The Appearance pane's taskbar box moves the running application in and out of the tray-only mode.
+TEST_F(DelegateLaunch, TheTaskbarSettingChangesTheRunningApplicationAtOnce)
+{
+    makeDelegate();
+    delegate->launch();
+    ASSERT_EQ(delegate->activationPolicy(), ZRAppDelegate::ActivationPolicy::Regular);
+    ZRPreferencePanesWindowController* settings = ZRPreferencePanesWindowController::shared();
+    ASSERT_TRUE(settings->selectPane(QStringLiteral("ZRAppearancePreferencesViewController")));
+    settings->showWindow();
+    auto* taskbar = settings->currentPane()->findChild<QCheckBox*>(QStringLiteral("_showIconInDockButton"));
+    ASSERT_NE(taskbar, nullptr);
+
+    taskbar->click();
+    EXPECT_EQ(delegate->activationPolicy(), ZRAppDelegate::ActivationPolicy::Accessory);
+    EXPECT_TRUE(delegate->mainWindow()->windowFlags().testFlag(Qt::Tool)) << "out of the taskbar";
+    EXPECT_TRUE(delegate->mainWindow()->isVisible()) << "an open window stays open";
+    taskbar->click();
+    EXPECT_EQ(delegate->activationPolicy(), ZRAppDelegate::ActivationPolicy::Regular);
+    EXPECT_FALSE(delegate->mainWindow()->windowFlags().testFlag(Qt::Tool));
+    EXPECT_TRUE(delegate->mainWindow()->isVisible());
 }
