@@ -87,10 +87,15 @@ void PTReportSendingViewController::setInitialMessage(const QString& message)
     _messageTextView->setPlainText(message);
 }
 
-bool PTReportSendingViewController::checkEmail()
+bool PTReportSendingViewController::isValidEmailAddress(const QString& text)
 {
     static const QRegularExpression address(QStringLiteral(R"(^[^@\s]+@[^@\s]+\.[^@\s]+$)"));
-    if (address.match(_emailField->text().trimmed()).hasMatch())
+    return address.match(text.trimmed()).hasMatch();
+}
+
+bool PTReportSendingViewController::checkEmail()
+{
+    if (isValidEmailAddress(_emailField->text()))
         return true;
     tellUser(Localized("Please enter a valid e-mail address."),
         Localized("Without a valid e-mail address we cannot get back to you."), window());
@@ -152,34 +157,41 @@ QByteArray PTReportSendingViewController::formEncoded(const QMap<QString, QStrin
     return pairs.join('&');
 }
 
-void PTReportSendingViewController::sendContent(const QMap<QString, QString>& fields, const QUrl& url, std::function<void(bool)> completionHandler)
+void PTReportSendingViewController::postForm(QNetworkAccessManager* network, const QMap<QString, QString>& fields, const QUrl& url,
+    const QObject* context, std::function<void(bool)> completion)
 {
     if (!isAcceptableReportURL(url)) {
         ZRLog(QStringLiteral("Refusing to send a report to an address that is not secure."));
-        QMetaObject::invokeMethod(this, [completionHandler] { completionHandler(false); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(const_cast<QObject*>(context), [completion] { completion(false); }, Qt::QueuedConnection);
         return;
     }
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     request.setTransferTimeout(sendTimeoutMilliseconds);
-
-    setSending(true);
-    QNetworkReply* reply = m_network->post(request, formEncoded(fields));
-    const QString email = fields.value(QStringLiteral("email"));
-    connect(reply, &QNetworkReply::finished, this, [this, reply, email, completionHandler] {
-        reply->deleteLater();
-        setSending(false);
+    QNetworkReply* reply = network->post(request, formEncoded(fields));
+    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    QObject::connect(reply, &QNetworkReply::finished, context, [reply, completion] {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const bool success = reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299;
+        if (!success)
+            // The fields stay out of the log: they hold the user's address and message.
+            ZRLog(QStringLiteral("Sending the report failed: ") + reply->errorString());
+        completion(success);
+    });
+}
+
+void PTReportSendingViewController::sendContent(const QMap<QString, QString>& fields, const QUrl& url, std::function<void(bool)> completionHandler)
+{
+    setSending(true);
+    const QString email = fields.value(QStringLiteral("email"));
+    postForm(m_network, fields, url, this, [this, email, completionHandler](bool success) {
+        setSending(false);
         if (success) {
             ZRPreferences::shared().perform([&] {
                 if (!email.isEmpty())
                     PTPreferences::lastEmailAddressUsed.set(email);
                 PTPreferences::setLastReportSentDate(QDateTime::currentDateTimeUtc());
             });
-        } else {
-            // The fields stay out of the log: they hold the user's address and message.
-            ZRLog(QStringLiteral("Sending the report failed: ") + reply->errorString());
         }
         completionHandler(success);
     });

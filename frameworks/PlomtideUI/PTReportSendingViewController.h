@@ -43,8 +43,13 @@ public:
     static constexpr int sendTimeoutMilliseconds = 20'000;
     // application/x-www-form-urlencoded, every reserved character percent-encoded.
     static QByteArray formEncoded(const QMap<QString, QString>& fields);
+    // Posts `fields` form-encoded to `url`, HTTPS or HTTP to this machine only, within the send
+    // timeout; `completion` learns whether a 2xx answer came, unless `context` is gone by then.
+    static void postForm(QNetworkAccessManager* network, const QMap<QString, QString>& fields, const QUrl& url, const QObject* context,
+        std::function<void(bool)> completion);
     bool isSending() const { return m_sending; }
 
+    static bool isValidEmailAddress(const QString& text);
     static QString appVersionString();
     static QString osVersionString();
 
