@@ -322,6 +322,7 @@ void ZRDownloader::complete(bool subtitlesOnly)
     request.postprocessing.filePath = m_fileURL.toLocalFile();
     request.postprocessing.operation = effectivePostprocessing();
     request.postprocessing.remuxToMP4 = remuxesToMP4() && !ZREnginePreferences::disableHLSAndDASHPostprocessing.get();
+    request.postprocessing.vantilePreset = m_vantilePreset;
     request.postprocessing.title = m_metadata.title.value_or(QString());
     request.postprocessing.pageURL = m_refererURL.value_or(m_url);
     request.postprocessing.sourceURL = m_selectedQuality && m_selectedQuality->url.isValid() ? m_selectedQuality->url : m_url;
@@ -492,6 +493,8 @@ QJsonObject ZRDownloader::toJson() const
         object.insert(QStringLiteral("fileURL"), m_fileURL.toString(QUrl::FullyEncoded));
     if (m_customDestinationFolderURL)
         object.insert(QStringLiteral("customDestination"), m_customDestinationFolderURL->toString(QUrl::FullyEncoded));
+    if (m_vantilePreset)
+        object.insert(QStringLiteral("vantilePreset"), *m_vantilePreset);
     if (m_automaticStopDate)
         object.insert(QStringLiteral("automaticStopDate"), m_automaticStopDate->toString(Qt::ISODateWithMs));
     writeJson(object);
@@ -532,6 +535,8 @@ void ZRDownloader::restore(const QJsonObject& object)
     if (const std::optional<QUrl> file = optionalURL(object.value(QStringLiteral("fileURL"))); file && file->isLocalFile())
         m_fileURL = *file;
     m_customDestinationFolderURL = optionalURL(object.value(QStringLiteral("customDestination")));
+    if (const QString preset = object.value(QStringLiteral("vantilePreset")).toString(); !preset.isEmpty())
+        m_vantilePreset = preset;
     m_selectedSubtitleQuality = webQuality(ZRSubtitleQuality::fromJson(object.value(QStringLiteral("selectedSubtitleQuality")).toObject()));
     m_postprocessingOption = enumValue(object.value(QStringLiteral("postprocessingOption")), PostProcessingOption::CustomScript)
                                  .value_or(PostProcessingOption::AsSetInSettings);

@@ -114,6 +114,9 @@ public:
 
     PostProcessingOption postprocessingOption() const { return m_postprocessingOption; }
     void setPostprocessingOption(PostProcessingOption option) { m_postprocessingOption = option; }
+    // The conversion program's preset file for this download; none uses the setting's preset.
+    std::optional<QString> vantilePreset() const { return m_vantilePreset; }
+    void setVantilePreset(const std::optional<QString>& presetPath) { m_vantilePreset = presetPath; }
     // The download's own option, or the setting when it follows the setting.
     ZRPostprocessingPreference effectivePostprocessing() const;
     // Joined streams become an MP4 after downloading even without postprocessing.
@@ -223,6 +226,7 @@ private:
     QPointer<ZRDownloadCompletion> m_completion;
     QUrl m_fileURL;
     PostProcessingOption m_postprocessingOption = PostProcessingOption::AsSetInSettings;
+    std::optional<QString> m_vantilePreset;
     std::optional<QUrl> m_customDestinationFolderURL;
     Priority m_priority = Priority::Normal;
     std::optional<QDateTime> m_automaticStopDate;

@@ -57,3 +57,20 @@ QString ZRSubtitleFormat::fileExtension() const
             return QString::fromLatin1(name.extension);
     return otherExtension.isEmpty() ? QStringLiteral("vtt") : otherExtension;
 }
+
+QString ZRSubtitleFormat::savedFileExtension(bool keepOriginalFormat) const
+{
+    if (!keepOriginalFormat)
+        return QStringLiteral("srt");
+    switch (kind) {
+    case Kind::DFXP:
+    case Kind::TTML: return QStringLiteral("ttml");
+    case Kind::TT: return QStringLiteral("tt");
+    case Kind::ASS: return QStringLiteral("ass");
+    case Kind::XML: return QStringLiteral("xml");
+    case Kind::SUB: return QStringLiteral("sub");
+    case Kind::SRT:
+    case Kind::Other: break;
+    }
+    return QStringLiteral("srt");
+}

@@ -24,6 +24,9 @@ struct ZRSubtitleFormat {
     QString stringValue() const;
     // The extension a file in this format has.
     QString fileExtension() const;
+    // The extension a saved track gets: "srt" unless the original format is kept, and then by
+    // the one table every saving place uses ("srt" for formats it does not name).
+    QString savedFileExtension(bool keepOriginalFormat) const;
     bool isSRT() const { return kind == Kind::SRT; }
 
     friend bool operator==(const ZRSubtitleFormat&, const ZRSubtitleFormat&) = default;

@@ -45,7 +45,7 @@ QString ZRSubtitleSaver::besidePath(const QString& mediaPath, const ZRSubtitleQu
     // The label comes from the page: one clean segment of the name, nothing more.
     if (!label.isEmpty())
         label = ZRFileNameBuilder::cleanedSegment(label.left(40));
-    const QString extension = keepOriginalFormat ? track.format.fileExtension() : QStringLiteral("srt");
+    const QString extension = track.format.savedFileExtension(keepOriginalFormat);
     const QString name = label.isEmpty() ? QStringLiteral("%1.%2").arg(media.completeBaseName(), extension)
                                          : QStringLiteral("%1.%2.%3").arg(media.completeBaseName(), label, extension);
     return ZRFileNameBuilder::uniqueTargetPath(media.absolutePath(), name);

@@ -129,10 +129,8 @@ void ZRDownloadPostprocessing::runVantile(const QString& filePath)
         end({ false, filePath, Localized("Vantile is not installed.") });
         return;
     }
-    QStringList arguments;
-    if (const std::optional<QString> preset = ZREnginePreferences::vantilePreset.get(); preset && QFileInfo(*preset).isFile())
-        arguments << QStringLiteral("--preset") << *preset;
-    arguments << QStringLiteral("--") << filePath;
+    const QStringList arguments = ZRVantileIntegration::arguments(filePath,
+        m_request.vantilePreset ? m_request.vantilePreset : ZREnginePreferences::vantilePreset.get());
     auto* runner = new ZRFFmpegRunner(this);
     m_job = runner;
     connect(runner, &ZRFFmpegRunner::finished, this, [this, runner, filePath](const ZRFFmpegRunner::Result& result) {

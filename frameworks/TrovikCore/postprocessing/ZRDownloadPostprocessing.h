@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <optional>
 
 // The step after a download's bytes are in: converts the file with ffmpeg or hands it to the
 // user's script or the conversion program. Reports once, with the file's final path.
@@ -16,6 +17,7 @@ public:
         QString filePath;
         ZRPostprocessingPreference operation = ZRPostprocessingPreference::None;
         bool remuxToMP4 = false;      // a joined stream is made an MP4 even without an operation
+        std::optional<QString> vantilePreset;   // none: the setting's preset
         QString title;
         QUrl pageURL;
         QUrl sourceURL;

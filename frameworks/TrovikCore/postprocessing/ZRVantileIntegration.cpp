@@ -2,10 +2,12 @@
 
 #include "TrovikCore/postprocessing/ZRDesktopApplication.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
+#include "ZRCore/ZRLog.h"
 #include "ZRCore/ZRStandardLocations.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 
 namespace {
 const ZRPreference<std::optional<QString>> presetsFolderPreference { "vantilePresetsFolder", std::nullopt };
@@ -42,4 +44,25 @@ QStringList ZRVantileIntegration::presets() const
     for (const QFileInfo& file : files)
         paths.append(file.absoluteFilePath());
     return paths;
+}
+
+QString ZRVantileIntegration::presetName(const QString& presetPath) { return QFileInfo(presetPath).completeBaseName(); }
+
+QStringList ZRVantileIntegration::arguments(const QString& filePath, const std::optional<QString>& presetPath)
+{
+    QStringList arguments;
+    if (presetPath && QFileInfo(*presetPath).isFile())
+        arguments << QStringLiteral("--preset") << *presetPath;
+    // The file name never reads as an option.
+    arguments << QStringLiteral("--") << filePath;
+    return arguments;
+}
+
+bool ZRVantileIntegration::convertFile(const QString& filePath, const std::optional<QString>& presetPath) const
+{
+    const QString program = applicationPath();
+    if (program.isEmpty() || !QFileInfo(filePath).isFile())
+        return false;
+    ZRLog(QStringLiteral("Handing %1 to the conversion program").arg(QFileInfo(filePath).fileName()));
+    return QProcess::startDetached(program, arguments(filePath, presetPath));
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The conversion program that finished files can be handed to: the executable file its path
 // setting names or, while that is unset, the program its desktop entry ("vantile") starts or
@@ -18,4 +19,11 @@ public:
     QString presetsFolder() const;
     // Full paths of the preset files, sorted by name; empty when the program is not installed.
     QStringList presets() const;
+    // What a preset is called in menus: its file's name without the extension.
+    static QString presetName(const QString& presetPath);
+
+    // The program's arguments for one file, with the preset when it is a file.
+    static QStringList arguments(const QString& filePath, const std::optional<QString>& presetPath);
+    // Hands a finished file to the program, which runs on its own; false when it could not start.
+    bool convertFile(const QString& filePath, const std::optional<QString>& presetPath) const;
 };

@@ -159,6 +159,8 @@ TEST(EngineModel, ASavedDownloaderComesBackWithItsIdentityAndOptions)
     original.setPriority(ZRDownloader::Priority::High);
     original.setCustomDestinationFolderURL(QUrl::fromLocalFile(QStringLiteral("/tmp/elsewhere")));
     original.setRefererURL(QUrl(QStringLiteral("https://example.org/page")));
+    original.setPostprocessingOption(ZRDownloader::PostProcessingOption::Vantile);
+    original.setVantilePreset(QStringLiteral("/tmp/presets/Phone.preset"));
 
     // Through text, as the queue file holds it.
     const QJsonObject saved = QJsonDocument::fromJson(QJsonDocument(original.toJson()).toJson()).object();
@@ -171,6 +173,8 @@ TEST(EngineModel, ASavedDownloaderComesBackWithItsIdentityAndOptions)
     EXPECT_EQ(restored->customDestinationFolderURL(), original.customDestinationFolderURL());
     EXPECT_EQ(restored->refererURL(), original.refererURL());
     EXPECT_EQ(restored->selectedQuality(), original.selectedQuality());
+    EXPECT_EQ(restored->postprocessingOption(), ZRDownloader::PostProcessingOption::Vantile);
+    EXPECT_EQ(restored->vantilePreset(), QStringLiteral("/tmp/presets/Phone.preset"));
 
     for (const char* damaged : { R"({"class":"NoSuchDownloader","url":"https://a.b/c.mp4","uuid":"6a3c4e9e-8f0e-4d0f-9a55-1f0f6b0b2a11"})",
              R"({"class":"HTTPDirectDownloader","url":"https://a.b/c.mp4","uuid":"not a uuid"})",

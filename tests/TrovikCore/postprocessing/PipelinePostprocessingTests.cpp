@@ -36,6 +36,17 @@ protected:
     }
 
     QStringList files() const { return QDir(folder.path()).entryList(QDir::Files, QDir::Name); }
+
+    // A shell script runnable by its owner only.
+    static QString writeProgram(const QString& path, const QByteArray& body)
+    {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n" + body);
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
 };
 
 } // namespace
@@ -140,12 +151,8 @@ TEST_F(PipelinePostprocessingTest, TheCustomScriptGetsTheFileNameLiterally)
 {
     const QString mkv = makeMedia(tools, media.filePath("clip.mkv"), { "-c:v", "libx264", "-c:a", "aac" });
     const QString record = media.filePath("received.txt");
-    const QString script = media.filePath("script.sh");
-    QFile scriptFile(script);
-    ASSERT_TRUE(scriptFile.open(QIODevice::WriteOnly));
-    scriptFile.write("#!/bin/sh\nprintf '%s\\n' \"$1\" \"$TROVIK_FILE\" > \"" + record.toUtf8() + "\"\necho done with it\n");
-    scriptFile.close();
-    scriptFile.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString script = writeProgram(media.filePath("script.sh"),
+        "printf '%s\\n' \"$1\" \"$TROVIK_FILE\" > \"" + record.toUtf8() + "\"\necho done with it\n");
     ZREnginePreferences::customPostprocessingScriptPath.set(script);
 
     const QString title = QStringLiteral("my clip 'one' \"two\" $(touch pwned)");
@@ -175,5 +182,34 @@ TEST_F(PipelinePostprocessingTest, HandOffsThatCannotRunFailClearly)
         ASSERT_TRUE(downloader->error().has_value());
         EXPECT_TRUE(downloader->error()->message.endsWith(QString::fromLatin1(testCase.message))) << downloader->error()->message.toStdString();
         EXPECT_TRUE(QFile::exists(downloader->fileURL().toLocalFile()));
+    }
+}
+
+TEST_F(PipelinePostprocessingTest, TheConversionProgramGetsTheDownloadsOwnPresetElseTheSettingsOne)
+{
+    const QString mkv = makeMedia(tools, media.filePath("clip.mkv"), { "-c:v", "libx264", "-c:a", "aac" });
+    const QString record = media.filePath("received.txt");
+    const QString program = writeProgram(media.filePath("vantile"), "printf '%s\\n' \"$@\" > \"" + record.toUtf8() + "\"\n");
+    ZREnginePreferences::vantileApplicationPath.set(program);
+    auto preset = [&](const char* name) {
+        QFile file(media.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return file.fileName();
+    };
+    const QString own = preset("Phone.preset");
+    const QString setting = preset("TV.preset");
+    ZREnginePreferences::vantilePreset.set(setting);
+
+    for (const std::optional<QString>& chosen : { std::optional<QString>(own), std::optional<QString>() }) {
+        SCOPED_TRACE(chosen.value_or(QStringLiteral("none")).toStdString());
+        QDir(folder.path()).removeRecursively();
+        QDir().mkpath(folder.path());
+        auto downloader = download(QStringLiteral("/clip.mkv"), mkv, Option::Vantile);
+        downloader->setVantilePreset(chosen);
+        downloader->start();
+        ASSERT_TRUE(finishes(*downloader));
+        ASSERT_FALSE(downloader->error().has_value()) << downloader->error()->message.toStdString();
+        const QString file = downloader->fileURL().toLocalFile();
+        EXPECT_EQ(contents(record), (QStringList { "--preset", chosen.value_or(setting), "--", file }.join(u'\n') + u'\n').toUtf8());
     }
 }

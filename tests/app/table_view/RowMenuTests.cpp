@@ -4,10 +4,12 @@
 #include "ui/main_window/table_view/ZRDownloadCollectionViewItem.h"
 #include "ui/main_window/table_view/ZRDownloadRowActions.h"
 #include "ui/main_window/table_view/ZRDownloadRowMenu.h"
+#include "PlomtideUI/PTDelayedStartController.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -18,23 +20,7 @@ namespace {
 using State = ZRDownloader::State;
 using ErrorType = ZRError::ErrorType;
 
-// The menu as the user reads it: "-" for a separator, "alt:" before an item shown only with Alt.
-QStringList titles(const QMenu& menu)
-{
-    QStringList result;
-    for (const QAction* item : menu.actions())
-        result << (item->isSeparator() ? QStringLiteral("-")
-                                       : (ZRDownloadRowMenu::isAlternate(item) ? QStringLiteral("alt:") : QString()) + item->text());
-    return result;
-}
 
-QAction* item(const QMenu& menu, const QString& title)
-{
-    for (QAction* action : menu.actions())
-        if (action->text() == title)
-            return action;
-    return nullptr;
-}
 
 class RowMenu : public ::testing::Test {
 protected:
@@ -54,7 +40,7 @@ protected:
     void chooseAfter(const QString& title, const std::function<void()>& meanwhile)
     {
         const std::unique_ptr<ZRDownloadRowMenu> opened = menu();
-        QAction* chosen = item(*opened, title);
+        QAction* chosen = rowMenuItem(*opened, title);
         ASSERT_NE(chosen, nullptr) << title.toStdString();
         meanwhile();
         chosen->trigger();
@@ -72,8 +58,14 @@ TEST_F(RowMenu, ItemsFollowTheStateAndTheError)
         QStringList expected;
     };
     const QStringList tail { "-", "Save Metadata JSON..." };
+    const QStringList quickLook { "-", "Quick Look" };
+    const QStringList postprocessing { "Postprocessing [As Set in Settings]", "-" };
     const QStringList beforeStart = QStringList { "Priority", "-" } + linkAndFileItems + QStringList { "Select Destination Folder..." } + tail;
-    const QStringList running = QStringList { "Priority", "-" } + linkAndFileItems + tail;
+    const QStringList waiting = QStringList { "Priority" } + postprocessing + linkAndFileItems + QStringList { "Select Destination Folder..." } + tail;
+    const QStringList running = QStringList { "Priority" } + postprocessing + linkAndFileItems + tail;
+    const QStringList converting = QStringList { "Priority", "-" } + linkAndFileItems + tail;
+    const QStringList finished = QStringList { "Open in External Application", "Open With", "-", "Reveal in Folder", "-", "Remove", "-" };
+    auto live = [](RowTestDownloader& d) { d.setSelectedQuality(rowTestLiveQuality()); };
     auto failed = [&](bool reportable) {
         QStringList items { "Retry", "-" };
         items << (reportable ? QStringList { "Report...", "alt:Open in User-Guided Extraction" } : QStringList { "Open in User-Guided Extraction" });
@@ -81,13 +73,19 @@ TEST_F(RowMenu, ItemsFollowTheStateAndTheError)
     };
     QList<Case> cases {
         { "preparing", [](RowTestDownloader& d) { d.putInState(State::Preparing); }, QStringList { "Stop" } + beforeStart },
-        { "waiting", [](RowTestDownloader&) {}, QStringList { "Start", "Remove" } + beforeStart },
+        { "waiting", [](RowTestDownloader&) {}, QStringList { "Start", "Remove" } + waiting },
         { "queued for preparation begins with the priority", [](RowTestDownloader& d) { d.putInState(State::QueuedForPreparation); }, beforeStart },
         { "paused", [](RowTestDownloader& d) { d.start(); d.pause(); }, QStringList { "Resume", "Stop" } + running },
         { "downloading", [](RowTestDownloader& d) { d.start(); }, QStringList { "Pause", "Stop" } + running },
-        { "postprocessing", [](RowTestDownloader& d) { d.putInState(State::Postprocessing); }, QStringList { "Pause", "Stop" } + running },
-        { "finished", [](RowTestDownloader& d) { d.end(); },
-            QStringList { "Open in External Application", "-", "Reveal in Folder", "-", "Remove", "-" } + linkAndFileItems + tail },
+        { "postprocessing", [](RowTestDownloader& d) { d.putInState(State::Postprocessing); }, QStringList { "Pause", "Stop" } + converting },
+        { "finished", [](RowTestDownloader& d) { d.end(); }, finished + linkAndFileItems + tail },
+        { "a live stream waiting", live,
+            QStringList { "Start", "Remove", "Set Start Date...", "Set Stop Date...", "-" } + waiting + quickLook },
+        { "a live stream recording", [&](RowTestDownloader& d) { live(d); d.start(); },
+            QStringList { "Pause", "Stop", "Set Stop Date...", "-" } + running + quickLook },
+        { "a live stream converting", [&](RowTestDownloader& d) { live(d); d.putInState(State::Postprocessing); },
+            QStringList { "Pause", "Stop", "Set Stop Date...", "-" } + converting + quickLook },
+        { "a recorded live stream", [&](RowTestDownloader& d) { live(d); d.end(); }, finished + linkAndFileItems + tail + quickLook },
         { "a referer and a thumbnail", [](RowTestDownloader& d) {
               d.setRefererURL(QUrl("https://www.example.com/watch?v=1"));
               ZRDownloader::Metadata metadata;
@@ -95,7 +93,7 @@ TEST_F(RowMenu, ItemsFollowTheStateAndTheError)
               d.setMetadata(metadata);
               d.end();
           },
-            { "Open in External Application", "-", "Reveal in Folder", "-", "Remove", "-", "Open URL in Browser", "Copy URL",
+            { "Open in External Application", "Open With", "-", "Reveal in Folder", "-", "Remove", "-", "Open URL in Browser", "Copy URL",
                 "alt:Copy Download URL", "-", "Rename...", "-", "Save Thumbnail Image...", "Save Metadata JSON..." } },
     };
     for (const ErrorType type : { ErrorType::Unknown, ErrorType::HTTPError, ErrorType::NotFound, ErrorType::DestinationUnavailable })
@@ -106,7 +104,41 @@ TEST_F(RowMenu, ItemsFollowTheStateAndTheError)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bound(c.arrange);
-        EXPECT_EQ(titles(*menu()), c.expected);
+        EXPECT_EQ(rowMenuTitles(*menu()), c.expected);
+    }
+
+    // With the conversion program's presets, a finished download can go there, failed or not.
+    const RowTestVantile vantile;
+    const QStringList sent { "-", "Open URL in Browser", "Copy URL", "-", "Rename...", "Send to Vantile", "-", "Save Metadata JSON..." };
+    bound([](RowTestDownloader& d) { d.end(); });
+    EXPECT_EQ(rowMenuTitles(*menu()), finished.mid(0, finished.size() - 1) + sent);
+    bound([](RowTestDownloader& d) { d.endWith(ErrorType::NotFound); });
+    EXPECT_EQ(rowMenuTitles(*menu()).mid(4), sent + QStringList({ "-", "Remove" }));
+    bound([](RowTestDownloader& d) { d.start(); });
+    EXPECT_FALSE(rowMenuTitles(*menu()).contains("Send to Vantile")) << "not before the file is there";
+}
+
+TEST_F(RowMenu, NeverTwoSeparatorsInARowNorOneAtEitherEnd)
+{
+    const RowTestVantile vantile;
+    for (int state = 0; state <= 6; ++state) {
+        for (const bool liveAndFailed : { false, true }) {
+            SCOPED_TRACE(testing::Message() << "state " << state << (liveAndFailed ? ", live with an error" : ""));
+            bound([&](RowTestDownloader& d) {
+                d.setRefererURL(QUrl("https://www.example.com/page"));
+                if (liveAndFailed)
+                    d.setSelectedQuality(rowTestLiveQuality());
+                if (state == int(State::Finished))
+                    liveAndFailed ? d.endWith(ErrorType::HTTPError) : d.end();
+                else
+                    d.putInState(State(state));
+            });
+            const QStringList shown = rowMenuTitles(*menu());
+            ASSERT_FALSE(shown.isEmpty());
+            EXPECT_NE(shown.first(), "-");
+            EXPECT_NE(shown.last(), "-");
+            EXPECT_FALSE(shown.join(u'|').contains("-|-")) << shown.join(u'|').toStdString();
+        }
     }
 }
 
@@ -134,12 +166,12 @@ TEST_F(RowMenu, PriorityChecksTheCurrentValueAndStoresTheChoice)
 {
     RowTestDownloader* downloader = bound([](RowTestDownloader& d) { d.setPriority(ZRDownloader::Priority::Low); });
     const std::unique_ptr<ZRDownloadRowMenu> opened = menu();
-    QMenu* priorities = item(*opened, "Priority")->menu();
+    QMenu* priorities = rowMenuItem(*opened, "Priority")->menu();
     ASSERT_NE(priorities, nullptr);
     ASSERT_EQ(priorities->actions().size(), ZRDownloader::allPriorities().size());
     for (qsizetype i = 0; i < priorities->actions().size(); ++i)
         EXPECT_EQ(priorities->actions()[i]->isChecked(), ZRDownloader::allPriorities()[i] == ZRDownloader::Priority::Low);
-    item(*priorities, ZRDownloader::localizedName(ZRDownloader::Priority::High))->trigger();
+    rowMenuItem(*priorities, ZRDownloader::localizedName(ZRDownloader::Priority::High))->trigger();
     EXPECT_EQ(downloader->priority(), ZRDownloader::Priority::High);
 }
 
@@ -148,31 +180,31 @@ TEST_F(RowMenu, CopyURLTakesTheRefererAndTheAlternateTheDownloadLink)
     const QUrl link("https://cdn.example.com/v/clip.mp4");
     const QUrl page("https://www.example.com/watch?v=clip");
     bound({}, new RowTestDownloader(link));
-    item(*menu(), "Copy URL")->trigger();
+    rowMenuItem(*menu(), "Copy URL")->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), link.toString()) << "without a referer, the download's own link";
 
     bound([&](RowTestDownloader& d) { d.setRefererURL(page); }, new RowTestDownloader(link));
-    item(*menu(), "Copy URL")->trigger();
+    rowMenuItem(*menu(), "Copy URL")->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), page.toString());
     EXPECT_EQ(QApplication::clipboard()->mimeData()->urls(), QList<QUrl> { page });
-    item(*menu(), "Copy Download URL")->trigger();
+    rowMenuItem(*menu(), "Copy Download URL")->trigger();
     EXPECT_EQ(QApplication::clipboard()->text(), link.toString());
 
     bound([&](RowTestDownloader& d) { d.setRefererURL(link); }, new RowTestDownloader(link));
-    EXPECT_EQ(item(*menu(), "Copy Download URL"), nullptr) << "a referer equal to the link adds nothing";
+    EXPECT_EQ(rowMenuItem(*menu(), "Copy Download URL"), nullptr) << "a referer equal to the link adds nothing";
 }
 
 TEST_F(RowMenu, OnlyWebLinksOpenInTheBrowser)
 {
     bound([](RowTestDownloader& d) { d.setRefererURL(QUrl("https://www.example.com/page")); });
-    item(*menu(), "Open URL in Browser")->trigger();
+    rowMenuItem(*menu(), "Open URL in Browser")->trigger();
     EXPECT_EQ(queue.services->opened, QList<QUrl> { QUrl("https://www.example.com/page") });
 
     for (const char* referer : { "file:///etc/passwd", "javascript:alert(1)", "smb://host/share" }) {
         SCOPED_TRACE(referer);
         bound([&](RowTestDownloader& d) { d.setRefererURL(QUrl(referer)); });
         const std::unique_ptr<ZRDownloadRowMenu> opened = menu();
-        QAction* browser = item(*opened, "Open URL in Browser");
+        QAction* browser = rowMenuItem(*opened, "Open URL in Browser");
         EXPECT_FALSE(browser->isEnabled());
         browser->trigger();
     }
@@ -214,18 +246,18 @@ TEST_F(RowMenu, EachActionIsIgnoredWhenTheStateNoLongerFits)
     d = bound();
     queue.services->folderAnswer = QStringLiteral("/tmp");
     queue.services->whileChoosingFolder = [&] { d->start(); };
-    item(*menu(), "Select Destination Folder...")->trigger();
+    rowMenuItem(*menu(), "Select Destination Folder...")->trigger();
     EXPECT_FALSE(d->customDestinationFolderURL()) << "chosen after the download started: dropped";
     queue.services->whileChoosingFolder = nullptr;
     d = bound();
-    item(*menu(), "Select Destination Folder...")->trigger();
+    rowMenuItem(*menu(), "Select Destination Folder...")->trigger();
     EXPECT_EQ(d->customDestinationFolderURL(), QUrl::fromLocalFile("/tmp"));
 
     d = bound([](RowTestDownloader& x) { x.placeFile(QUrl::fromLocalFile("/tmp/clip.mp4")); x.end(); });
     const std::unique_ptr<ZRDownloadRowMenu> finished = menu();
     d->restart();
-    item(*finished, "Reveal in Folder")->trigger();
-    item(*finished, "Open in External Application")->trigger();
+    rowMenuItem(*finished, "Reveal in Folder")->trigger();
+    rowMenuItem(*finished, "Open in External Application")->trigger();
     EXPECT_TRUE(queue.services->revealed.isEmpty());
     EXPECT_TRUE(queue.services->opened.isEmpty());
 }
@@ -249,18 +281,18 @@ TEST_F(RowMenu, RenameKeepsTheTitleAFileNameInItsOwnFolder)
     for (const char* refused : { "../x", "a/b", "", "   ", "..", "Taken", "Taken.mp4" }) {
         SCOPED_TRACE(refused);
         alerts.answer(ZRAlertFirstButtonReturn, false, QString::fromUtf8(refused));
-        item(*menu(), "Rename...")->trigger();
+        rowMenuItem(*menu(), "Rename...")->trigger();
         EXPECT_EQ(downloader->metadata().title, QStringLiteral("Old title"));
         EXPECT_EQ(alerts.asked().size() % 2, 0) << "the refusal is explained";
     }
     EXPECT_EQ(alerts.asked().first().alert.accessoryTextField, QStringLiteral("Old title"));
 
     alerts.answer(ZRAlertSecondButtonReturn, false, QStringLiteral("Cancelled name"));
-    item(*menu(), "Rename...")->trigger();
+    rowMenuItem(*menu(), "Rename...")->trigger();
     EXPECT_EQ(downloader->metadata().title, QStringLiteral("Old title"));
 
     alerts.answer(ZRAlertFirstButtonReturn, false, QStringLiteral("New title"));
-    item(*menu(), "Rename...")->trigger();
+    rowMenuItem(*menu(), "Rename...")->trigger();
     EXPECT_EQ(downloader->metadata().title, QStringLiteral("New title"));
     EXPECT_TRUE(downloader->metadata().hasCustomTitle);
     EXPECT_TRUE(downloader->metadata().isTitleLocked);
@@ -278,9 +310,96 @@ TEST_F(RowMenu, SaveMetadataWritesTheJSONWhereThePanelSays)
         d.end();
     });
     queue.services->saveFileAnswer = folder.filePath("saved.json");
-    item(*menu(), "Save Metadata JSON...")->trigger();
+    rowMenuItem(*menu(), "Save Metadata JSON...")->trigger();
     EXPECT_EQ(queue.services->suggestedSavePaths, QStringList { folder.filePath("Clip.json") }) << "beside the file";
     QFile saved(folder.filePath("saved.json"));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(saved.readAll().contains("Clip"));
+}
+
+TEST_F(RowMenu, ALiveStreamTakesAStartAndAStopDate)
+{
+    ScriptedAlertPresenter& alerts = ScriptedAlertPresenter::install();
+    RowTestDownloader* downloader = bound([](RowTestDownloader& d) { d.setSelectedQuality(rowTestLiveQuality()); });
+    const QString start = QDateTime::currentDateTime().addSecs(7200).toString(PTDelayedStartController::dateFormat);
+    alerts.answer(ZRAlertFirstButtonReturn, false, start);
+    rowMenuItem(*menu(), "Set Start Date...")->trigger();
+    const std::optional<PTScheduledTask> task = PTDelayedStartController::shared().scheduledTask(downloader->uuid());
+    ASSERT_TRUE(task);
+    EXPECT_EQ(task->fireDate.toString(PTDelayedStartController::dateFormat), start);
+    EXPECT_EQ(downloader->priority(), ZRDownloader::Priority::Manual) << "it waits for its date, not for the queue";
+    EXPECT_TRUE(PTDelayedStartController::shared().cancelTask(downloader->uuid()));
+    EXPECT_EQ(downloader->priority(), ZRDownloader::Priority::Normal) << "a cancelled start gives it back to the queue";
+
+    ASSERT_FALSE(alerts.asked().isEmpty());
+    const QString stop = QDateTime::currentDateTime().addSecs(600).toString(PTDelayedStartController::dateFormat);
+    alerts.answer(ZRAlertFirstButtonReturn, false, stop);
+    rowMenuItem(*menu(), "Set Stop Date...")->trigger();
+    EXPECT_EQ(alerts.asked().last().alert.messageText, "Select date when to stop live stream recording:");
+    const QDateTime proposed = QDateTime::fromString(*alerts.asked().last().alert.accessoryTextField, PTDelayedStartController::dateFormat);
+    EXPECT_NEAR(QDateTime::currentDateTime().secsTo(proposed), 1800, 90) << "half an hour from now is proposed";
+    ASSERT_TRUE(downloader->automaticStopDate());
+    EXPECT_EQ(downloader->automaticStopDate()->toString(PTDelayedStartController::dateFormat), stop);
+
+    for (const auto& [response, text] : { std::pair { ZRAlertSecondButtonReturn, stop }, std::pair { ZRAlertFirstButtonReturn, QString("soon") } }) {
+        downloader->setAutomaticStopDate(std::nullopt);
+        alerts.answer(response, false, text);
+        rowMenuItem(*menu(), "Set Stop Date...")->trigger();
+        EXPECT_FALSE(downloader->automaticStopDate()) << text.toStdString();
+    }
+
+    // The recording ended while the menu was open: nothing is asked.
+    downloader->start();
+    const qsizetype asked = alerts.asked().size();
+    chooseAfter("Set Stop Date...", [&] { downloader->end(); });
+    EXPECT_EQ(alerts.asked().size(), asked);
+}
+
+TEST_F(RowMenu, OpenWithHandsTheFileToTheChosenApplication)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString entry = TestEnvironment::current().dataHome() + QStringLiteral("/applications/test-player.desktop");
+    QDir().mkpath(QFileInfo(entry).absolutePath());
+    QFile entryFile(entry);
+    ASSERT_TRUE(entryFile.open(QIODevice::WriteOnly));
+    entryFile.write("[Desktop Entry]\nType=Application\nName=Test Player Of Rows\nExec=/bin/true %f\nMimeType=video/mp4;\n");
+    entryFile.close();
+    QFile clip(folder.filePath("clip.mp4"));
+    ASSERT_TRUE(clip.open(QIODevice::WriteOnly));
+    clip.close();
+
+    RowTestDownloader* downloader = bound([&](RowTestDownloader& d) { d.placeFile(QUrl::fromLocalFile(clip.fileName())); d.end(); });
+    std::unique_ptr<ZRDownloadRowMenu> opened = menu();
+    QMenu* applications = rowMenuItem(*opened, "Open With")->menu();
+    ASSERT_NE(applications, nullptr);
+    QAction* player = rowMenuItem(*applications, "Test Player Of Rows");
+    ASSERT_NE(player, nullptr);
+    player->trigger();
+    ASSERT_EQ(queue.services->openedWith.size(), 1);
+    EXPECT_EQ(queue.services->openedWith[0].first, QFileInfo(entry).absoluteFilePath());
+    EXPECT_EQ(queue.services->openedWith[0].second, QUrl::fromLocalFile(clip.fileName()));
+
+    downloader->restart();
+    player->trigger();
+    EXPECT_EQ(queue.services->openedWith.size(), 1) << "the file is being fetched again";
+}
+
+TEST_F(RowMenu, SendToVantileAndQuickLookActOnTheRowsOwnDownload)
+{
+    const RowTestVantile vantile;
+    RowTestDownloader* downloader = bound([](RowTestDownloader& d) {
+        d.setSelectedQuality(rowTestQuality(ZRVideoQuality::Format::MP4, 1280, 720));
+        d.placeFile(QUrl::fromLocalFile("/tmp/clip.mp4"));
+        d.end();
+    });
+    const std::unique_ptr<ZRDownloadRowMenu> opened = menu();
+    QMenu* presets = rowMenuItem(*opened, "Send to Vantile")->menu();
+    ASSERT_NE(presets, nullptr);
+    EXPECT_EQ(rowMenuTitles(*presets), (QStringList { "Phone", "TV" }));
+    rowMenuItem(*presets, "TV")->trigger();
+    EXPECT_EQ(queue.services->converted, (QList<QPair<QUrl, QString>> { { QUrl::fromLocalFile("/tmp/clip.mp4"), vantile.presets[1] } }));
+
+    rowMenuItem(*opened, "Quick Look")->trigger();
+    EXPECT_EQ(queue.services->quickLooks, QList<ZRDownloader*> { downloader });
 }

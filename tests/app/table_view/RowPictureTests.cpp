@@ -37,6 +37,7 @@ struct RowState {
     QString host;
     std::function<void(RowTestDownloader&)> arrange;
     std::optional<QImage> image;
+    bool pointerInside = false;
 };
 
 QString render(const QString& fileName)
@@ -71,6 +72,16 @@ QString render(const QString& fileName)
             preview(QColor(255, 236, 160), QColor(255, 252, 245)) },
         { "A page that went away", "old.example.com",
             [](RowTestDownloader& d) { d.endWith(ErrorType::NotFound, "The server answered 404."); }, std::nullopt },
+        // The pointer rests on this one: the quality and postprocessing choices replace the status line.
+        { "Choosing before the start", "videos.example.org",
+            [](RowTestDownloader& d) {
+                ZRVideoQuality hd = rowTestQuality(ZRVideoQuality::Format::MP4, 1920, 1080);
+                hd.titleParts = { { "1080p", false }, { "MP4", true } };
+                d.offer({ { rowTestQuality(ZRVideoQuality::Format::MP4, 640, 360), hd }, {} });
+                d.setSelectedQuality(hd);
+                d.setPostprocessingOption(ZRDownloader::PostProcessingOption::AudioOnly);
+            },
+            preview(QColor(30, 120, 150), QColor(5, 25, 35)), true },
         { "Stopped halfway", "videos.example.org",
             [](RowTestDownloader& d) { d.start(); d.report(0.5, "", 5, 10); d.stop(); },
             preview(QColor(90, 90, 90), QColor(20, 20, 20)) },
@@ -83,6 +94,7 @@ QString render(const QString& fileName)
     window.setPalette(palette);
     window.setAutoFillBackground(true);
     auto* grid = new QGridLayout(&window);
+    ZRDownloadCollectionViewItem* hovered = nullptr;
     grid->setSpacing(12);
     grid->setContentsMargins(12, 12, 12, 12);
     for (qsizetype i = 0; i < states.size(); ++i) {
@@ -102,9 +114,15 @@ QString render(const QString& fileName)
         row->setFixedSize(row->sizeHint());
         row->setDownloader(downloader);
         grid->addWidget(row, int(i / 4), int(i % 4));
+        if (state.pointerInside)
+            hovered = row;
     }
     window.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    if (hovered) {
+        hovered->mouseEntered();
+        EXPECT_TRUE(hovered->areHoverOptionsVisible());
+    }
     QTest::qWait(400);   // fills and fades reach their values
 
     const QString folder = QStringLiteral(TROVIK_BINARY_DIR "/test-output");
@@ -120,7 +138,7 @@ TEST(RowPicture, RendersRowsInSeveralStates)
     const QImage image(render(QStringLiteral("queue-rows.png")));
     ASSERT_FALSE(image.isNull());
     EXPECT_GE(image.width(), 4 * 320);
-    EXPECT_GE(image.height(), 2 * 180);
+    EXPECT_GE(image.height(), 3 * 180);
 }
 
 TEST(RowPicture, RendersRowsInTheOlderLook)
@@ -132,33 +150,31 @@ TEST(RowPicture, RendersRowsInTheOlderLook)
     EXPECT_GE(image.width(), 4 * 320);
 }
 
-// The context menu of a failed download with a referer, open at the options button as a click
-// leaves it: queue-row-menu.png.
-TEST(RowPicture, RendersARowWithItsContextMenuOpen)
+namespace {
+// The row bound to `downloader`, its context menu open at the options button as a click leaves it.
+void renderWithMenu(RowTestQueue& queue, RowTestDownloader* downloader, const QImage& thumbnail, bool pointerInside, const QString& fileName)
 {
-    RowTestQueue queue;
-    auto* downloader = new RowTestDownloader(QUrl(QStringLiteral("https://cdn.example.com/v/lecture.mp4")));
-    ZRDownloader::Metadata metadata;
-    metadata.title = QStringLiteral("Lecture on river deltas");
-    metadata.previewImageURL = QUrl(QStringLiteral("https://img.example.com/menu.jpg"));
-    queue.services->readyImages.insert(*metadata.previewImageURL, preview(QColor(40, 110, 90), QColor(10, 30, 25)));
+    ZRDownloader::Metadata metadata = downloader->metadata();
+    metadata.previewImageURL = QUrl(QStringLiteral("https://img.example.com/%1.jpg").arg(fileName));
+    queue.services->readyImages.insert(*metadata.previewImageURL, thumbnail);
     downloader->setMetadata(metadata);
-    downloader->setRefererURL(QUrl(QStringLiteral("https://talks.example.net/deltas")));
-    queue.add(downloader);
-    downloader->endWith(ErrorType::HTTPError, "The server answered 403.");
 
     QWidget window;
     QPalette palette = window.palette();
     palette.setColor(QPalette::Window, QColor(36, 36, 38));
     window.setPalette(palette);
     window.setAutoFillBackground(true);
-    window.setFixedSize(620, 460);
+    window.setFixedSize(620, 580);
     auto* row = new ZRDownloadCollectionViewItem(&window);
     row->setFixedSize(row->sizeHint());
     row->move(12, 12);
     row->setDownloader(downloader);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    if (pointerInside) {
+        row->mouseEntered();
+        ASSERT_TRUE(row->areHoverOptionsVisible());
+    }
     QTest::qWait(400);
 
     ZRDownloadRowMenu* menu = row->makeContextMenu();
@@ -173,6 +189,37 @@ TEST(RowPicture, RendersARowWithItsContextMenuOpen)
 
     const QString folder = QStringLiteral(TROVIK_BINARY_DIR "/test-output");
     QDir().mkpath(folder);
-    EXPECT_TRUE(image.save(folder + QStringLiteral("/queue-row-menu.png"), "PNG"));
+    EXPECT_TRUE(image.save(folder + QLatin1Char('/') + fileName, "PNG"));
     EXPECT_LE(at.y() + menu->sizeHint().height(), image.height()) << "the whole menu is in the picture";
+}
+} // namespace
+
+// The context menu of a failed download with a referer: queue-row-menu.png.
+TEST(RowPicture, RendersARowWithItsContextMenuOpen)
+{
+    RowTestQueue queue;
+    auto* downloader = new RowTestDownloader(QUrl(QStringLiteral("https://cdn.example.com/v/lecture.mp4")));
+    ZRDownloader::Metadata metadata;
+    metadata.title = QStringLiteral("Lecture on river deltas");
+    downloader->setMetadata(metadata);
+    downloader->setRefererURL(QUrl(QStringLiteral("https://talks.example.net/deltas")));
+    queue.add(downloader);
+    downloader->endWith(ErrorType::HTTPError, "The server answered 403.");
+    renderWithMenu(queue, downloader, preview(QColor(40, 110, 90), QColor(10, 30, 25)), false, QStringLiteral("queue-row-menu.png"));
+}
+
+// A live stream waiting to start, the pointer on it and its menu open: queue-row-hover-menu.png.
+TEST(RowPicture, RendersAHoveredLiveStreamWithItsContextMenuOpen)
+{
+    RowTestQueue queue;
+    auto* downloader = new RowTestDownloader(QUrl(QStringLiteral("https://live.example.com/news/index.m3u8")));
+    ZRDownloader::Metadata metadata;
+    metadata.title = QStringLiteral("Evening news, live");
+    downloader->setMetadata(metadata);
+    ZRVideoQuality live = rowTestLiveQuality();
+    live.titleParts = { { QStringLiteral("720p"), false }, { QStringLiteral("TS"), true } };
+    downloader->offer({ { live }, {} });
+    downloader->setSelectedQuality(live);
+    queue.add(downloader);
+    renderWithMenu(queue, downloader, preview(QColor(160, 40, 40), QColor(30, 10, 10)), true, QStringLiteral("queue-row-hover-menu.png"));
 }

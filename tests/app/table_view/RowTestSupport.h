@@ -1,16 +1,37 @@
 #pragma once
 
 #include "TrovikCore/downloader/ZRDownloader.h"
+#include "TrovikCore/postprocessing/ZRVantileIntegration.h"
 #include "TrovikCore/queue/ZRDownloadsController.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
 #include "TestEnvironment.h"
 #include "ui/main_window/ZRProgressManager.h"
+#include "ui/main_window/table_view/ZRDownloadRowMenu.h"
 #include "ui/main_window/table_view/ZRDownloadRowServices.h"
 
 #include <QDir>
+#include <QFile>
 #include <QList>
 #include <QStringList>
 #include <memory>
+
+// A menu as the user reads it: "-" for a separator, "alt:" before an item shown only with Alt.
+inline QStringList rowMenuTitles(const QMenu& menu)
+{
+    QStringList result;
+    for (const QAction* item : menu.actions())
+        result << (item->isSeparator() ? QStringLiteral("-")
+                                       : (ZRDownloadRowMenu::isAlternate(item) ? QStringLiteral("alt:") : QString()) + item->text());
+    return result;
+}
+
+inline QAction* rowMenuItem(const QMenu& menu, const QString& title)
+{
+    for (QAction* action : menu.actions())
+        if (action->text() == title)
+            return action;
+    return nullptr;
+}
 
 inline ZRVideoQuality rowTestQuality(ZRVideoQuality::Format format, int width = 0, int height = 0, bool live = false)
 {
@@ -23,6 +44,28 @@ inline ZRVideoQuality rowTestQuality(ZRVideoQuality::Format format, int width = 
 }
 
 inline ZRVideoQuality rowTestLiveQuality() { return rowTestQuality(ZRVideoQuality::Format::TS, 1280, 720, true); }
+
+// The conversion program installed with a preset file per name, while the value lives.
+class RowTestVantile {
+public:
+    explicit RowTestVantile(const QStringList& presetNames = { QStringLiteral("Phone"), QStringLiteral("TV") })
+    {
+        ZREnginePreferences::vantileApplicationPath.set(QStringLiteral("/bin/true"));
+        QDir().mkpath(ZRVantileIntegration::shared().presetsFolder());
+        for (const QString& name : presetNames) {
+            QFile file(ZRVantileIntegration::shared().presetsFolder() + QLatin1Char('/') + name + QStringLiteral(".preset"));
+            file.open(QIODevice::WriteOnly);
+            presets << file.fileName();
+        }
+    }
+    ~RowTestVantile()
+    {
+        ZREnginePreferences::vantileApplicationPath.set(std::nullopt);
+        QDir(ZRVantileIntegration::shared().presetsFolder()).removeRecursively();
+    }
+
+    QStringList presets;
+};
 
 // A download whose state, progress and error a test sets directly; it fetches nothing.
 class RowTestDownloader : public ZRDownloader {
@@ -75,6 +118,12 @@ public:
     void openURLInUserGuidedExtraction(const QUrl& url) override { guidedExtraction << url; }
     void reportDownloaderFailure(ZRDownloader* downloader) override { failureReports << downloader; }
     void openURL(const QUrl& url) override { opened << url; }
+    void openWithApplication(const QString& desktopEntryPath, const QUrl& fileURL) override
+    {
+        openedWith << qMakePair(desktopEntryPath, fileURL);
+    }
+    void convertInVantile(const QUrl& fileURL, const QString& presetPath) override { converted << qMakePair(fileURL, presetPath); }
+    void showQuickLook(ZRDownloader* downloader) override { quickLooks << downloader; }
     std::optional<QString> chooseSaveFile(const QString& suggestedPath, const QString&) override
     {
         suggestedSavePaths << suggestedPath;
@@ -118,6 +167,9 @@ public:
     QList<QUrl> guidedExtraction;
     QList<ZRDownloader*> failureReports;
     QList<QUrl> opened;
+    QList<QPair<QString, QUrl>> openedWith;
+    QList<QPair<QUrl, QString>> converted;
+    QList<ZRDownloader*> quickLooks;
     QStringList suggestedSavePaths;
     std::optional<QString> saveFileAnswer;
     std::optional<QString> folderAnswer;

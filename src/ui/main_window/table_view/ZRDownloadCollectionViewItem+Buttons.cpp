@@ -1,10 +1,12 @@
 // The start and stop buttons: what each does in every state.
 #include "ZRDownloadCollectionViewItem.h"
+#include "ZRDownloadPostprocessingMenu.h"
 #include "ZRDownloadQualitiesPopUp.h"
 #include "ZRDownloadRowActions.h"
 #include "ZRDownloadCollectionViewItemSubviews.h"
 #include "ZRDownloadRowMenu.h"
 #include "ZRDownloadRowServices.h"
+#include "ZRDownloadSubtitlesMenu.h"
 #include "PlomtideUI/PTTooltipButton.h"
 
 #include "ZRCore/ZRLocalization.h"
@@ -110,6 +112,19 @@ void ZRDownloadCollectionViewItem::showMenu()
     menu->popup(m_optionsButton->mapToGlobal(QPoint(0, m_optionsButton->height())));
 }
 
+ZRDownloadSubtitlesMenu* ZRDownloadCollectionViewItem::makeSubtitlesMenu()
+{
+    auto* menu = new ZRDownloadSubtitlesMenu(this, m_downloader, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    return menu;
+}
+
+void ZRDownloadCollectionViewItem::showSubtitlesMenu()
+{
+    if (m_downloader && !m_downloader->subtitleQualities().isEmpty())
+        makeSubtitlesMenu()->popup(m_subtitlesButton->mapToGlobal(QPoint(0, m_subtitlesButton->height())));
+}
+
 // A right click anywhere on the row opens the same menu at the same place as the options button.
 void ZRDownloadCollectionViewItem::contextMenuEvent(QContextMenuEvent* event)
 {
@@ -126,4 +141,19 @@ void ZRDownloadCollectionViewItem::_reloadQualitiesPopUpButton()
 {
     if (m_downloader)
         ZRDownloadQualitiesPopUp::reload(*m_qualitiesPopUpButton, *m_downloader, [this] { reloadTitle(); });
+}
+
+void ZRDownloadCollectionViewItem::_reloadPostprocessingPopUpButton()
+{
+    if (m_downloader)
+        ZRDownloadPostprocessingMenu::reload(*m_postprocessingPopUpButton, *m_downloader, [this] { reloadTitle(); });
+}
+
+bool ZRDownloadCollectionViewItem::_addPostprocessingMenu(QMenu* menu, std::optional<qreal> fontSize)
+{
+    const QPointer<ZRDownloadCollectionViewItem> row = this;
+    return m_downloader && ZRDownloadPostprocessingMenu::addPostprocessingMenu(menu, *m_downloader, fontSize, [row] {
+        if (row)
+            row->reloadTitle();
+    });
 }

@@ -122,17 +122,17 @@ void ZRDownloadCollectionViewItem::buildStatusBar(QBoxLayout* rootLayout)
     auto* options = new QHBoxLayout(m_mouseOverOptionsView);
     options->setContentsMargins(0, 0, 0, 0);
     m_qualitiesPopUpButton = new ZRDownloadCollectionViewItemPopUpButton(m_mouseOverOptionsView);
-    m_postprocessingPopUpButton = new ZRDownloadCollectionViewItemPopUpButton(m_mouseOverOptionsView);
+    m_postprocessingPopUpButton = new ZRDownloadCollectionViewItemPullDownButton(m_mouseOverOptionsView);
     options->addWidget(m_qualitiesPopUpButton);
     options->addWidget(m_postprocessingPopUpButton);
     m_mouseOverOptionsView->hide();
 
     m_subtitlesButton = makeIconButton(new PTTooltipButton(bar), QStringLiteral("captions.bubble"), Localized("Subtitles"));
     connect(m_subtitlesButton, &QToolButton::clicked, this, &ZRDownloadCollectionViewItem::subtitlesButtonClicked);
+    connect(m_subtitlesButton, &QToolButton::clicked, this, &ZRDownloadCollectionViewItem::showSubtitlesMenu);
     m_optionsButton = makeIconButton(new PTTooltipButton(bar), QStringLiteral("ellipsis.circle"), Localized("Options"));
     connect(m_optionsButton, &QToolButton::clicked, this, &ZRDownloadCollectionViewItem::optionsButtonClicked);
     connect(m_optionsButton, &QToolButton::clicked, this, &ZRDownloadCollectionViewItem::showMenu);
-    connect(this, &ZRDownloadCollectionViewItem::hoverOptionsRequested, this, &ZRDownloadCollectionViewItem::_reloadQualitiesPopUpButton);
     connect(this, &ZRDownloadCollectionViewItem::qualitiesPopUpButtonNeedsReload, this, &ZRDownloadCollectionViewItem::_reloadQualitiesPopUpButton);
     m_stopButton = new ZRDownloadCollectionViewItemButton(bar);
     makeIconButton(m_stopButton, QStringLiteral("xmark.circle"), Localized("Stop"));

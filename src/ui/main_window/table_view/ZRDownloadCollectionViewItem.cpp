@@ -199,6 +199,12 @@ void ZRDownloadCollectionViewItem::_updateAccessibility(bool forceAnnouncements)
 void ZRDownloadCollectionViewItem::mouseEntered()
 {
     Q_EMIT hoverOptionsRequested();
+    if (!m_downloader || m_downloader->state() == State::Finished || m_downloader->error())
+        return;
+    _reloadPostprocessingPopUpButton();
+    _reloadQualitiesPopUpButton();
+    m_statusLabel->hide();
+    m_mouseOverOptionsView->show();
 }
 
 void ZRDownloadCollectionViewItem::showStatusLine()

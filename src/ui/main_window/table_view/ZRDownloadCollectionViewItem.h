@@ -9,14 +9,17 @@
 #include <optional>
 
 class QLabel;
+class QMenu;
 class QBoxLayout;
 class PTTooltipButton;
 class ZRDownloadCollectionViewItemBackgroundView;
 class ZRDownloadCollectionViewItemButton;
 class ZRDownloadCollectionViewItemPopUpButton;
+class ZRDownloadCollectionViewItemPullDownButton;
 class ZRDownloadCollectionViewItemProgressIndicator;
 class ZRDownloadProgressView;
 class ZRDownloadRowMenu;
+class ZRDownloadSubtitlesMenu;
 class ZRDownloadTitleTextField;
 class ZRGlassEffectView;
 class ZRProgressManager;
@@ -61,13 +64,19 @@ public:
     ZRDownloadRowMenu* makeContextMenu();
     void showMenu();
     void renameDownload();
+    // The subtitle menu, built afresh; shown at the subtitles button.
+    ZRDownloadSubtitlesMenu* makeSubtitlesMenu();
+    void showSubtitlesMenu();
 
     // The hover options (quality and postprocessing) replace the status line while the pointer
-    // is inside the row; their content is filled by whoever listens to the signals below.
+    // is inside the row, unless the download has finished or failed.
     void mouseEntered();
     void showStatusLine();
     bool areHoverOptionsVisible() const;
     void _reloadQualitiesPopUpButton();
+    void _reloadPostprocessingPopUpButton();
+    // The context menu's postprocessing submenu; false when the state offers none.
+    bool _addPostprocessingMenu(QMenu* menu, std::optional<qreal> fontSize);
 
     QString accessibilityLabel() const { return m_accessibilityLabel; }
     std::optional<QString> currentStartButtonImageName() const { return m_currentStartButtonImageName; }
@@ -86,7 +95,7 @@ public:
     PTTooltipButton* subtitlesButton() const { return m_subtitlesButton; }
     QWidget* mouseOverOptionsView() const { return m_mouseOverOptionsView; }
     ZRDownloadCollectionViewItemPopUpButton* qualitiesPopUpButton() const { return m_qualitiesPopUpButton; }
-    ZRDownloadCollectionViewItemPopUpButton* postprocessingPopUpButton() const { return m_postprocessingPopUpButton; }
+    ZRDownloadCollectionViewItemPullDownButton* postprocessingPopUpButton() const { return m_postprocessingPopUpButton; }
     ZRView* statusBarView() const { return m_statusBarView; }
 
     void downloaderDidBegin(ZRDownloader* downloader) override;
@@ -139,7 +148,7 @@ private:
     QWidget* m_mouseOverOptionsView = nullptr;
     PTTooltipButton* m_optionsButton = nullptr;
     ZRDownloadCollectionViewItemPopUpButton* m_qualitiesPopUpButton = nullptr;
-    ZRDownloadCollectionViewItemPopUpButton* m_postprocessingPopUpButton = nullptr;
+    ZRDownloadCollectionViewItemPullDownButton* m_postprocessingPopUpButton = nullptr;
     ZRDownloadProgressView* m_progressView = nullptr;
     PTTooltipButton* m_startButton = nullptr;
     QLabel* m_statusLabel = nullptr;

@@ -4,6 +4,7 @@
 #include "Platform/SystemVersion.h"
 
 #include <QPainter>
+#include <QStylePainter>
 #include <QPainterPath>
 #include <QRegion>
 
@@ -88,12 +89,85 @@ ZRDownloadCollectionViewItemButton::ZRDownloadCollectionViewItemButton(QWidget* 
 {
 }
 
+namespace {
+void makeCompact(QWidget* button)
+{
+    if (!Platform::SystemVersion::isAtLeast(26))
+        return;
+    QFont compact = button->font();
+    compact.setPointSizeF(11);
+    button->setFont(compact);
+}
+
+// Both pop-ups look like one kind of button and elide a title longer than their width.
+void paintPopUpLook(QWidget* button, QStyleOptionComboBox& option)
+{
+    QStylePainter painter(button);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect label = button->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, button);
+    option.currentText = button->fontMetrics().elidedText(option.currentText, Qt::ElideRight, label.width());
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+} // namespace
+
 ZRDownloadCollectionViewItemPopUpButton::ZRDownloadCollectionViewItemPopUpButton(QWidget* parent)
     : QComboBox(parent)
 {
-    if (Platform::SystemVersion::isAtLeast(26)) {
-        QFont compact = font();
-        compact.setPointSizeF(11);
-        setFont(compact);
-    }
+    makeCompact(this);
+    // Long summaries are elided rather than pushing the row's buttons out.
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(6);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setMaximumHeight(24);
+}
+
+ZRDownloadCollectionViewItemPullDownButton::ZRDownloadCollectionViewItemPullDownButton(QWidget* parent)
+    : QToolButton(parent)
+{
+    makeCompact(this);
+    setPopupMode(QToolButton::InstantPopup);
+    setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setMaximumHeight(24);
+}
+
+void ZRDownloadCollectionViewItemPopUpButton::paintEvent(QPaintEvent*)
+{
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    paintPopUpLook(this, option);
+}
+
+namespace {
+QStyleOptionComboBox pullDownOption(const QToolButton* button)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(button);
+    option.editable = false;
+    option.frame = true;
+    option.currentText = button->text();
+    if (button->isDown())
+        option.state |= QStyle::State_Sunken;
+    return option;
+}
+} // namespace
+
+QSize ZRDownloadCollectionViewItemPullDownButton::sizeHint() const
+{
+    const QStyleOptionComboBox option = pullDownOption(this);
+    const QSize content(fontMetrics().horizontalAdvance(text()) + 4, fontMetrics().height());
+    return style()->sizeFromContents(QStyle::CT_ComboBox, &option, content, this).boundedTo(maximumSize());
+}
+
+QSize ZRDownloadCollectionViewItemPullDownButton::minimumSizeHint() const
+{
+    const QStyleOptionComboBox option = pullDownOption(this);
+    const QSize content(fontMetrics().horizontalAdvance(QStringLiteral("MP4")), fontMetrics().height());
+    return style()->sizeFromContents(QStyle::CT_ComboBox, &option, content, this).boundedTo(maximumSize());
+}
+
+void ZRDownloadCollectionViewItemPullDownButton::paintEvent(QPaintEvent*)
+{
+    QStyleOptionComboBox option = pullDownOption(this);
+    paintPopUpLook(this, option);
 }

@@ -68,4 +68,20 @@ class ZRDownloadCollectionViewItemPopUpButton : public QComboBox {
     Q_OBJECT
 public:
     explicit ZRDownloadCollectionViewItemPopUpButton(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A pull-down whose title is the summary of the choice and whose menu holds the choices, for
+// menus with submenus (the postprocessing choice and its presets).
+class ZRDownloadCollectionViewItemPullDownButton : public QToolButton {
+    Q_OBJECT
+public:
+    explicit ZRDownloadCollectionViewItemPullDownButton(QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };

@@ -2,6 +2,7 @@
 #include "ZRDownloadCollectionViewItem.h"
 #include "ZRDownloadRowServices.h"
 
+#include "PlomtideUI/PTDelayedStartController.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCoreUI/ZRAlertPresenter.h"
@@ -99,10 +100,84 @@ void ZRDownloadRowActions::retry()
     });
 }
 
+namespace {
+bool isLiveStream(const ZRDownloader& downloader) { return downloader.selectedQuality() && downloader.selectedQuality()->isLive; }
+} // namespace
+
+void ZRDownloadRowActions::setStartDate()
+{
+    if (!isIn({ State::WaitingToStart }) || !isLiveStream(*m_downloader))
+        return;
+    const QPointer<ZRDownloader> downloader = m_downloader;
+    const std::optional<PTScheduledTask> task = PTDelayedStartController::shared().scheduleDelayedStart(
+        [downloader] {
+            if (downloader)
+                downloader->start();
+        },
+        [downloader] {
+            if (downloader)
+                downloader->setPriority(ZRDownloader::Priority::Normal);
+        },
+        m_downloader->uuid());
+    if (!task || !m_downloader)
+        return;
+    // Waits for its date, not for the queue.
+    m_downloader->setPriority(ZRDownloader::Priority::Manual);
+    if (m_row && m_row->downloader() == m_downloader)
+        m_row->updateDownloaderProgressAndState();
+}
+
+void ZRDownloadRowActions::setStopDate()
+{
+    if (!isIn({ State::WaitingToStart, State::Downloading, State::Postprocessing }) || !isLiveStream(*m_downloader))
+        return;
+    ZRAlert alert;
+    alert.style = ZRAlert::Style::Informational;
+    alert.messageText = Localized("Select date when to stop live stream recording:");
+    alert.informativeText = Localized("Enter the date and time as year-month-day hours:minutes.");
+    alert.addOKButton();
+    alert.addCancelButton();
+    alert.accessoryTextField = QDateTime::currentDateTime().addSecs(1800).toString(PTDelayedStartController::dateFormat);
+    const ZRAlertResult answer = ZRAlertPresenter::shared().runModal(alert);
+    if (answer.response != ZRAlertFirstButtonReturn || !m_downloader)
+        return;
+    const QDateTime date = QDateTime::fromString(answer.textFieldValue.trimmed(), PTDelayedStartController::dateFormat);
+    if (!date.isValid()) {
+        showError(Localized("The date is not valid."));
+        return;
+    }
+    m_downloader->setAutomaticStopDate(date);
+    if (m_row && m_row->downloader() == m_downloader)
+        m_row->reloadDetailsLabel();
+}
+
 void ZRDownloadRowActions::openInExternalApplication()
 {
-    if (isIn({ State::Finished }) && !m_downloader->error() && m_downloader->isFileLocationKnown())
+    if (hasFinishedFile())
         ZRDownloadRowServices::shared().openURL(m_downloader->fileURL());
+}
+
+bool ZRDownloadRowActions::hasFinishedFile() const
+{
+    return isIn({ State::Finished }) && !m_downloader->error() && m_downloader->isFileLocationKnown();
+}
+
+void ZRDownloadRowActions::openWithApplication(const QString& desktopEntryPath)
+{
+    if (hasFinishedFile())
+        ZRDownloadRowServices::shared().openWithApplication(desktopEntryPath, m_downloader->fileURL());
+}
+
+void ZRDownloadRowActions::openInVantile(const QString& presetPath)
+{
+    if (isIn({ State::Finished }) && m_downloader->isFileLocationKnown())
+        ZRDownloadRowServices::shared().convertInVantile(m_downloader->fileURL(), presetPath);
+}
+
+void ZRDownloadRowActions::quickLook()
+{
+    if (m_downloader && m_downloader->qualityForQuickLook())
+        ZRDownloadRowServices::shared().showQuickLook(m_downloader);
 }
 
 void ZRDownloadRowActions::revealDownload()
@@ -152,10 +227,10 @@ void ZRDownloadRowActions::copyLink(bool downloadLink)
     QGuiApplication::clipboard()->setMimeData(content);
 }
 
-QString ZRDownloadRowActions::suggestedFileName(const QString& extension) const
+QString ZRDownloadRowActions::suggestedFileName(const ZRDownloader& downloader, const QString& extension)
 {
-    const std::optional<QString> title = m_downloader->metadata().title;
-    QString base = title && !title->isEmpty() ? *title : QFileInfo(m_downloader->url().path()).completeBaseName();
+    const std::optional<QString> title = downloader.metadata().title;
+    QString base = title && !title->isEmpty() ? *title : QFileInfo(downloader.url().path()).completeBaseName();
     base.replace(QLatin1Char('/'), QLatin1Char('-'));
     if (base.isEmpty())
         base = Localized("Untitled");
@@ -231,7 +306,7 @@ void ZRDownloadRowActions::saveThumbnail()
     if (!m_downloader || !m_downloader->metadata().previewImageURL)
         return;
     const std::optional<QString> path = ZRDownloadRowServices::shared().chooseSaveFile(
-        suggestedFileName(QStringLiteral("jpg")), Localized("JPEG image (*.jpg *.jpeg)"));
+        suggestedFileName(*m_downloader, QStringLiteral("jpg")), Localized("JPEG image (*.jpg *.jpeg)"));
     if (!path || !m_downloader)
         return;
     m_downloader->writeThumbnailJPEG(*path, [](const std::optional<ZRError>& error) {
@@ -246,7 +321,7 @@ void ZRDownloadRowActions::saveMetadata()
 {
     if (!m_downloader)
         return;
-    QString suggested = suggestedFileName(QStringLiteral("json"));
+    QString suggested = suggestedFileName(*m_downloader, QStringLiteral("json"));
     if (m_downloader->isFileLocationKnown())
         suggested = QFileInfo(m_downloader->fileURL().toLocalFile()).dir().filePath(suggested);
     const std::optional<QString> path = ZRDownloadRowServices::shared().chooseSaveFile(suggested, Localized("JSON (*.json)"));

@@ -1,7 +1,10 @@
 #include "ZRDownloadRowMenu.h"
+#include "ZRDownloadCollectionViewItem.h"
+#include "ZRDownloadPostprocessingMenu.h"
 #include "ZRDownloadRowActions.h"
 #include "ZRDownloadRowStatus.h"
 
+#include "PlomtideUI/PTOpenWithMenu.h"
 #include "TrovikCore/direct/HTTPDirectDownloader.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCoreUI/ZRMenuAdditions.h"
@@ -25,6 +28,7 @@ bool isReportable(ErrorType type)
 
 ZRDownloadRowMenu::ZRDownloadRowMenu(ZRDownloadCollectionViewItem* row, ZRDownloader* downloader, QWidget* parent)
     : QMenu(parent)
+    , m_row(row)
     , m_actions(std::make_shared<ZRDownloadRowActions>(row, downloader))
 {
     QFont menuFont = font();
@@ -59,6 +63,8 @@ void ZRDownloadRowMenu::build(ZRDownloader& downloader)
 {
     addStateItems(downloader);
     addPriorityMenu(downloader);
+    if (m_row && m_row->_addPostprocessingMenu(this, 11))
+        addSeparator();
     addSeparatorOnce();
     addErrorItems(downloader);
     addLinkItems(downloader);
@@ -69,11 +75,20 @@ void ZRDownloadRowMenu::build(ZRDownloader& downloader)
     const State state = downloader.state();
     if (state == State::Preparing || state == State::WaitingToStart || state == State::QueuedForPreparation)
         addItem(Localized("Select Destination Folder..."), QStringLiteral("folder"), [actions] { actions->selectDestination(); });
+    else if (state == State::Finished && ZRDownloadPostprocessingMenu::offersVantile()) {
+        QAction* send = addItem(Localized("Send to Vantile"), QString(), nullptr);
+        send->setMenu(ZRDownloadPostprocessingMenu::makePresetMenu(this, std::nullopt,
+            [actions](const QString& preset) { actions->openInVantile(preset); }, font()));
+    }
 
     addSeparatorOnce();
     if (downloader.metadata().previewImageURL)
         addItem(Localized("Save Thumbnail Image..."), QStringLiteral("photo"), [actions] { actions->saveThumbnail(); });
     addItem(Localized("Save Metadata JSON..."), QStringLiteral("curlybraces"), [actions] { actions->saveMetadata(); });
+    if (downloader.qualityForQuickLook()) {
+        addSeparatorOnce();
+        addItem(Localized("Quick Look"), QStringLiteral("eye"), [actions] { actions->quickLook(); });
+    }
 
     if (state == State::Finished && downloader.error()) {
         addSeparatorOnce();
@@ -88,11 +103,18 @@ void ZRDownloadRowMenu::addStateItems(ZRDownloader& downloader)
     const std::shared_ptr<ZRDownloadRowActions> actions = m_actions;
     auto stop = [&] { addItem(Localized("Stop"), QStringLiteral("stop"), [actions] { actions->stopDownload(); }); };
     auto remove = [&] { addItem(Localized("Remove"), QStringLiteral("xmark.circle"), [actions] { actions->removeDownload(); }); };
+    auto setStopDate = [&] { addItem(Localized("Set Stop Date..."), QStringLiteral("stopwatch"), [actions] { actions->setStopDate(); }); };
+    const bool isLive = downloader.selectedQuality() && downloader.selectedQuality()->isLive;
     switch (downloader.state()) {
     case State::Preparing: stop(); break;
     case State::WaitingToStart:
         addItem(Localized("Start"), QStringLiteral("play"), [actions] { actions->startDownload(); });
         remove();
+        if (isLive) {
+            addItem(Localized("Set Start Date..."), QStringLiteral("hourglass"), [actions] { actions->setStartDate(); });
+            setStopDate();
+            addSeparatorOnce();
+        }
         break;
     case State::QueuedForPreparation: break;
     case State::Paused:
@@ -103,6 +125,10 @@ void ZRDownloadRowMenu::addStateItems(ZRDownloader& downloader)
     case State::Postprocessing:
         addItem(Localized("Pause"), QStringLiteral("pause"), [actions] { actions->pauseDownload(); });
         stop();
+        if (isLive) {
+            setStopDate();
+            addSeparatorOnce();
+        }
         break;
     case State::Finished:
         if (downloader.error()) {
@@ -110,6 +136,8 @@ void ZRDownloadRowMenu::addStateItems(ZRDownloader& downloader)
             break;
         }
         addItem(Localized("Open in External Application"), QStringLiteral("app.grid"), [actions] { actions->openInExternalApplication(); });
+        addItem(Localized("Open With"), QString(), nullptr)->setMenu(new PTOpenWithMenu(downloader.fileURL().toLocalFile(),
+            [actions](const Platform::DesktopEntry& application) { actions->openWithApplication(application.path); }, this));
         addSeparatorOnce();
         addItem(Localized("Reveal in Folder"), QStringLiteral("folder"), [actions] { actions->revealDownload(); });
         addSeparatorOnce();

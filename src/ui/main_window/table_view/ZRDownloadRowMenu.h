@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMenu>
+#include <QPointer>
 #include <memory>
 
 class ZRDownloadCollectionViewItem;
@@ -35,6 +36,7 @@ private:
     // Never two in a row, never first.
     void addSeparatorOnce();
 
+    QPointer<ZRDownloadCollectionViewItem> m_row;
     std::shared_ptr<ZRDownloadRowActions> m_actions;
     bool m_alternatesShown = false;
 };

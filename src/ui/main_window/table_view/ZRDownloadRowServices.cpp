@@ -3,10 +3,13 @@
 
 #include "../ZRProgressManager.h"
 #include "ui/guided_extraction/ZRGuidedExtractionWindowController.h"
+#include "Platform/DesktopEntry.h"
 #include "Platform/SharedInstance.h"
 #include "Platform/Workspace.h"
 #include "PlomtideUI/PTSupportDialogWindowController.h"
+#include "TrovikCore/postprocessing/ZRVantileIntegration.h"
 #include "TrovikCore/queue/ZRDownloadsController.h"
+#include "ui/quicklook/ZRQuickLookWindowController.h"
 #include "ZRCore/ZRLog.h"
 #include "ZRCoreUI/ZRAlertPresenter.h"
 #include "ZRCoreUI/ZRPreferencePanesWindowController.h"
@@ -75,6 +78,27 @@ void ZRDownloadRowServices::openURL(const QUrl& url)
 {
     if (!Platform::Workspace::shared().open(url))
         ZRLog(QStringLiteral("Nothing could open %1.").arg(url.toDisplayString()));
+}
+
+void ZRDownloadRowServices::openWithApplication(const QString& desktopEntryPath, const QUrl& fileURL)
+{
+    const std::optional<Platform::DesktopEntry> application = Platform::DesktopEntry::read(desktopEntryPath);
+    if (!application || !application->open(fileURL.toLocalFile()))
+        ZRLog(QStringLiteral("%1 could not open %2.").arg(desktopEntryPath, fileURL.toLocalFile()));
+}
+
+void ZRDownloadRowServices::convertInVantile(const QUrl& fileURL, const QString& presetPath)
+{
+    if (!ZRVantileIntegration::shared().convertFile(fileURL.toLocalFile(), presetPath))
+        ZRLog(QStringLiteral("The conversion program could not take %1.").arg(fileURL.toLocalFile()));
+}
+
+void ZRDownloadRowServices::showQuickLook(ZRDownloader* downloader)
+{
+    ZRQuickLookWindowController& player = ZRQuickLookWindowController::shared();
+    player.downloader = downloader;
+    player._reloadMedia();
+    player.showWindow();
 }
 
 std::optional<QString> ZRDownloadRowServices::chooseSaveFile(const QString& suggestedPath, const QString& nameFilter)

@@ -32,6 +32,12 @@ public:
     virtual void reportDownloaderFailure(ZRDownloader* downloader);
     // Web links in the browser, files with their default application.
     virtual void openURL(const QUrl& url);
+    // A file with an application the user picked from its desktop entry.
+    virtual void openWithApplication(const QString& desktopEntryPath, const QUrl& fileURL);
+    // Hands a finished file to the conversion program with one of its presets.
+    virtual void convertInVantile(const QUrl& fileURL, const QString& presetPath);
+    // The one player window, showing this download.
+    virtual void showQuickLook(ZRDownloader* downloader);
     // A save panel; the chosen path, or none when cancelled.
     virtual std::optional<QString> chooseSaveFile(const QString& suggestedPath, const QString& nameFilter);
     // A folder panel; the chosen folder, or none when cancelled.

@@ -1,0 +1,23 @@
+#include "PlomtideUI/PTOpenWithMenu.h"
+
+#include "ZRCore/ZRLocalization.h"
+
+#include <QIcon>
+
+PTOpenWithMenu::PTOpenWithMenu(const QString& filePath, Chosen chosen, QWidget* parent)
+    : QMenu(parent)
+{
+    const QList<Platform::DesktopEntry> applications = Platform::DesktopEntry::applicationsForFile(filePath);
+    if (applications.isEmpty()) {
+        addAction(Localized("No Applications"))->setEnabled(false);
+        return;
+    }
+    for (const Platform::DesktopEntry& application : applications) {
+        QAction* item = addAction(QIcon::fromTheme(application.iconName), application.name);
+        item->setData(application.path);
+        connect(item, &QAction::triggered, this, [chosen, application] {
+            if (chosen)
+                chosen(application);
+        });
+    }
+}
