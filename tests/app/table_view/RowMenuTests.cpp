@@ -1,10 +1,12 @@
 #include "table_view/RowTestSupport.h"
+#include "LoopbackHttpServer.h"
 #include "ScriptedAlertPresenter.h"
 
 #include "ui/main_window/table_view/ZRDownloadCollectionViewItem.h"
 #include "ui/main_window/table_view/ZRDownloadRowActions.h"
 #include "ui/main_window/table_view/ZRDownloadRowMenu.h"
 #include "PlomtideUI/PTDelayedStartController.h"
+#include "TrovikCore/direct/HTTPDirectDownloader.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -12,6 +14,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
@@ -402,4 +405,34 @@ TEST_F(RowMenu, SendToVantileAndQuickLookActOnTheRowsOwnDownload)
 
     rowMenuItem(*opened, "Quick Look")->trigger();
     EXPECT_EQ(queue.services->quickLooks, QList<ZRDownloader*> { downloader });
+}
+
+TEST_F(RowMenu, AWaitingDownloadGoesToTheFolderChosenForIt)
+{
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.listen());
+    const QByteArray body(4096, 'x');
+    server.serveBytes(QStringLiteral("/clip.mp4"), body, "video/mp4");
+    QTemporaryDir chosen;
+    ASSERT_TRUE(chosen.isValid());
+    auto* downloader = new HTTPDirectDownloader(server.url(QStringLiteral("/clip.mp4")), ZRDownloadQualities::empty());
+    ZRDownloader::Metadata metadata;
+    metadata.title = QStringLiteral("Clip");
+    downloader->setMetadata(metadata);
+    queue.controller.addDownloaders({ downloader });
+    row.setDownloader(downloader);
+
+    queue.services->folderAnswer = chosen.path();
+    rowMenuItem(*menu(), "Select Destination Folder...")->trigger();
+    EXPECT_EQ(downloader->customDestinationFolderURL(), QUrl::fromLocalFile(chosen.path()));
+    const std::unique_ptr<ZRDownloader> restored(ZRDownloader::fromJson(downloader->toJson()));
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->customDestinationFolderURL(), QUrl::fromLocalFile(chosen.path())) << "kept in the saved queue";
+
+    downloader->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return downloader->state() == State::Finished; }, 10'000));
+    ASSERT_FALSE(downloader->error()) << downloader->error()->message.toStdString();
+    const QFileInfo file(downloader->fileURL().toLocalFile());
+    EXPECT_EQ(file.absolutePath(), QFileInfo(chosen.path()).absoluteFilePath());
+    EXPECT_EQ(file.size(), body.size());
 }
