@@ -5,8 +5,8 @@
 #include <QMenu>
 #include <functional>
 
-// The applications that open a file's type, by name, each with its icon. Choosing one hands its
-// entry to `chosen`; the menu opens nothing itself.
+// The applications that open a file's type, by name, each with its icon, listed when the menu is
+// about to show. Choosing one hands its entry to `chosen`; the menu opens nothing itself.
 class PTOpenWithMenu : public QMenu {
     Q_OBJECT
 public:

@@ -376,6 +376,8 @@ TEST_F(RowMenu, OpenWithHandsTheFileToTheChosenApplication)
     std::unique_ptr<ZRDownloadRowMenu> opened = menu();
     QMenu* applications = rowMenuItem(*opened, "Open With")->menu();
     ASSERT_NE(applications, nullptr);
+    EXPECT_TRUE(applications->isEmpty()) << "the entries are read only when the submenu opens";
+    Q_EMIT applications->aboutToShow();
     QAction* player = rowMenuItem(*applications, "Test Player Of Rows");
     ASSERT_NE(player, nullptr);
     player->trigger();
