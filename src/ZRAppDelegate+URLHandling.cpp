@@ -113,7 +113,7 @@ bool handledOnItsOwn(const QUrl& url, QObject* context)
 
 void ZRAppDelegate::handlerShouldProcessURL(const QUrl& url)
 {
-    if (!handledOnItsOwn(url, this))
+    if (!continueUserActivity(url) && !handledOnItsOwn(url, this))
         ZRDragOperationProcessor().processURLs({ url });
 }
 

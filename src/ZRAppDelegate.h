@@ -2,6 +2,7 @@
 
 #include "PlomtideUI/PTAppDelegate.h"
 #include "PlomtideUI/PTSettingsWarningProvider.h"
+#include "PlomtideUI/PTSupportDialogWindowController.h"
 #include "TrovikCore/settings/ZREngineValues.h"
 #include "ZRAboutWindow/ZRAboutWindowControllerDelegate.h"
 #include "ZRCoreUI/ZRURLHandler.h"
@@ -79,6 +80,10 @@ public:
     // Extensions, each in its own file.
     void setupSupport();
     QList<PTSettingsWarning> potentiallyMisconfiguredSettings() const override;
+    // The maker's vacation, announced in the support dialog.
+    static PTSupportDialogWindowController::DateRange vacationDateRange();
+    // A web link to the support pages opens the support dialog instead; false for any other link.
+    bool continueUserActivity(const QUrl& webpageURL);
     void setupUserNotifications();
     // The "While Away" panel over the suppressed-actions log (ZRAppDelegate+SuppressedActions.cpp).
     void setupUIFeedbackProvider();

@@ -2,8 +2,14 @@
 
 #include "ZRCore/ZRApplicationStateProvider.h"
 
-// The application's state items for support reports.
+class ZRDownloader;
+
+// The application's state items for support reports: the settings file's age, the custom
+// integrations, the queue and every download in it, the page open in guided extraction.
 class ZRTrovikApplicationStateProvider : public ZRBasicApplicationStateProvider {
 public:
     QList<ZRApplicationStateItem> stateItems() const override;
+
+    // One download as the report lists it.
+    static QString description(const ZRDownloader& downloader);
 };

@@ -49,8 +49,9 @@ PTReportSendingViewController::PTReportSendingViewController(QWidget* parent)
     _messageLabel = new QLabel(Localized("Message:"), this);
     m_belowMessageLayout = new QVBoxLayout;
 
+    m_emailLabel = new QLabel(Localized("E-mail:"), this);
     auto* form = new QFormLayout;
-    form->addRow(Localized("E-mail:"), _emailField);
+    form->addRow(m_emailLabel, _emailField);
 
     progressIndicator = new QProgressBar(this);
     progressIndicator->setRange(0, 0);
@@ -78,6 +79,13 @@ PTReportSendingViewController::PTReportSendingViewController(QWidget* parent)
 }
 
 PTReportSendingViewController::~PTReportSendingViewController() = default;
+
+void PTReportSendingViewController::setSendingControlsVisible(bool visible)
+{
+    for (QWidget* control : { static_cast<QWidget*>(m_emailLabel), static_cast<QWidget*>(_emailField),
+             static_cast<QWidget*>(_messageLabel), static_cast<QWidget*>(_messageTextView), static_cast<QWidget*>(sendButton) })
+        control->setVisible(visible);
+}
 
 QString PTReportSendingViewController::pageTitle() const { return Localized("Contact Support"); }
 

@@ -71,6 +71,8 @@ protected:
     void sendReport(const QMap<QString, QString>& fields, std::function<void(bool)> completion = {});
 
     QVBoxLayout* contentLayout() const { return m_contentLayout; }
+    // Pages that send nothing hide the address, the message and Send.
+    void setSendingControlsVisible(bool visible);
     // Rows between the message and the buttons.
     QVBoxLayout* belowMessageLayout() const { return m_belowMessageLayout; }
 
@@ -85,6 +87,7 @@ private:
     bool m_allowsSendingUnmodifiedMessage = false;
     bool m_sending = false;
     QVBoxLayout* m_contentLayout = nullptr;
+    QLabel* m_emailLabel = nullptr;
     QVBoxLayout* m_belowMessageLayout = nullptr;
     QNetworkAccessManager* m_network = nullptr;
 };

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -97,9 +98,9 @@ void PTSupportDialogWindowController::loadWindowIfNeeded()
     auto* pages = new QHBoxLayout;
     pages->addWidget(m_pageList);
     pages->addWidget(m_stack, 1);
-    auto* layout = new QVBoxLayout(m_window);
-    layout->addWidget(m_warnings);
-    layout->addLayout(pages, 1);
+    m_layout = new QVBoxLayout(m_window);
+    m_layout->addWidget(m_warnings);
+    m_layout->addLayout(pages, 1);
     m_window->resize(720, 520);
 
     setSupportControllers(supportControllers());
@@ -135,6 +136,7 @@ void PTSupportDialogWindowController::showWindow()
 {
     loadWindowIfNeeded();
     refreshWarnings();
+    refreshVacationWarning();
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
@@ -172,4 +174,31 @@ void PTSupportDialogWindowController::refreshWarnings()
     }
     m_warnings->setText(text);
     m_warnings->setVisible(!warnings.isEmpty());
+}
+
+std::optional<PTSupportDialogWindowController::DateRange> PTSupportDialogWindowController::vacation(const QDateTime& date) const
+{
+    for (const DateRange& range : m_vacationRanges)
+        if (range.contains(date))
+            return range;
+    return std::nullopt;
+}
+
+void PTSupportDialogWindowController::refreshVacationWarning()
+{
+    const std::optional<DateRange> range = vacation(QDateTime::currentDateTime());
+    if (m_vacationWarning && !range)
+        delete m_vacationWarning;
+    if (!range || m_vacationWarning)
+        return;
+    if (m_vacationWarningFactory) {
+        m_vacationWarning = m_vacationWarningFactory(*range, m_window);
+    } else {
+        auto* notice = new QLabel(Localized("Support is on vacation until %1; replies will take longer than usual.")
+                                      .arg(QLocale().toString(range->end.date(), QLocale::LongFormat)),
+            m_window);
+        notice->setWordWrap(true);
+        m_vacationWarning = notice;
+    }
+    m_layout->insertWidget(0, m_vacationWarning);
 }

@@ -10,9 +10,9 @@
 QList<ZRApplicationStateItem> ZRBasicApplicationStateProvider::stateItems() const
 {
     return {
-        { QStringLiteral("Application"), ZRAppSetup::applicationIdentifier() },
-        { QStringLiteral("Version"), QCoreApplication::applicationVersion() },
-        { QStringLiteral("Build"), ZRAppSetup::buildType() },
+        { QStringLiteral("Application"), false, ZRAppSetup::applicationIdentifier() },
+        { QStringLiteral("Version"), false, QCoreApplication::applicationVersion() },
+        { QStringLiteral("Build"), false, ZRAppSetup::buildType() },
         createBinaryMD5sApplicationStateItem(),
     };
 }
@@ -27,5 +27,5 @@ ZRApplicationStateItem ZRBasicApplicationStateProvider::createBinaryMD5sApplicat
         hash.addData(&binary);
         value = QFileInfo(path).fileName() + QStringLiteral(": ") + QString::fromLatin1(hash.result().toHex());
     }
-    return { QStringLiteral("Binary MD5s"), value };
+    return { QStringLiteral("Binary MD5s"), false, value };
 }

@@ -6,7 +6,11 @@
 // A named piece of the application's state, attached to support reports.
 struct ZRApplicationStateItem {
     QString title;
+    // The value spans several lines and is set apart from its title.
+    bool isMultiline = false;
     QString value;
+
+    friend bool operator==(const ZRApplicationStateItem&, const ZRApplicationStateItem&) = default;
 };
 
 class ZRBasicApplicationStateProvider {

@@ -157,6 +157,12 @@ public:
     // Where the bytes go until complete: "<target>.part"; empty until a target is chosen.
     QString partialFilePath() const;
 
+    // Diagnostics for support reports: the state's name ("downloading"), the object as a log
+    // prints it ("<HTTPDirectDownloader: uuid>") and what a developer needs to follow a failure.
+    static QString stateName(State state);
+    QString printedDescription() const;
+    virtual QString downloadDebugInfo() const;
+
     // The saved form; fromJson makes the kind named in it.
     QJsonObject toJson() const;
     static ZRDownloader* fromJson(const QJsonObject& object, QObject* parent = nullptr);

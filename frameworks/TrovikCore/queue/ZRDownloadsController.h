@@ -2,6 +2,7 @@
 
 #include "TrovikCore/downloader/ZRDownloader.h"
 #include "TrovikCore/downloader/ZRProcessedURL.h"
+#include "ZRCore/ZRApplicationStateProvider.h"
 
 #include <QList>
 #include <QObject>
@@ -73,6 +74,9 @@ public:
     void pauseAllDownloaders();
     // Restarts every download that ended with an error.
     void retryAll();
+
+    // What support reports say about the queue as a whole.
+    QList<ZRApplicationStateItem> applicationStateItemsDescribingQueues() const;
 
     // Writes every download that has not finished successfully; false when it cannot be written.
     bool saveUnfinishedDownloads() const;
