@@ -5,6 +5,7 @@
 #include "ui/main_window/table_view/ZRDownloadCollectionViewItem.h"
 #include "ui/main_window/table_view/ZRDownloadRowMenu.h"
 #include "PlomtideUI/PTTooltipButton.h"
+#include "ui/main_window/table_view/ZRDownloadCollectionViewItemSubviews.h"
 
 #include <QDir>
 #include <QGridLayout>
@@ -151,8 +152,12 @@ TEST(RowPicture, RendersRowsInTheOlderLook)
 }
 
 namespace {
-// The row bound to `downloader`, its context menu open at the options button as a click leaves it.
-void renderWithMenu(RowTestQueue& queue, RowTestDownloader* downloader, const QImage& thumbnail, bool pointerInside, const QString& fileName)
+// The row's context menu, open at the options button as a click leaves it.
+std::pair<QMenu*, QWidget*> contextMenu(ZRDownloadCollectionViewItem* row) { return { row->makeContextMenu(), row->optionsButton() }; }
+
+// The row bound to `downloader` with the menu that `open` gives, shown below the button it belongs to.
+void renderWithMenu(RowTestQueue& queue, RowTestDownloader* downloader, const QImage& thumbnail, bool pointerInside, const QString& fileName,
+    const std::function<std::pair<QMenu*, QWidget*>(ZRDownloadCollectionViewItem*)>& open = contextMenu)
 {
     ZRDownloader::Metadata metadata = downloader->metadata();
     metadata.previewImageURL = QUrl(QStringLiteral("https://img.example.com/%1.jpg").arg(fileName));
@@ -177,8 +182,8 @@ void renderWithMenu(RowTestQueue& queue, RowTestDownloader* downloader, const QI
     }
     QTest::qWait(400);
 
-    ZRDownloadRowMenu* menu = row->makeContextMenu();
-    const QPoint at = row->optionsButton()->mapTo(&window, QPoint(0, row->optionsButton()->height()));
+    const auto [menu, button] = open(row);
+    const QPoint at = button->mapTo(&window, QPoint(0, button->height()));
     menu->popup(window.mapToGlobal(at));
     QTest::qWait(200);
     QImage image = window.grab().toImage();
@@ -222,4 +227,32 @@ TEST(RowPicture, RendersAHoveredLiveStreamWithItsContextMenuOpen)
     downloader->setSelectedQuality(live);
     queue.add(downloader);
     renderWithMenu(queue, downloader, preview(QColor(160, 40, 40), QColor(30, 10, 10)), true, QStringLiteral("queue-row-hover-menu.png"));
+}
+
+// The quality pop-up of a waiting download open, its formats drawn as badges: queue-row-qualities.png.
+TEST(RowPicture, RendersTheQualityChoiceWithItsBadges)
+{
+    RowTestQueue queue;
+    auto* downloader = new RowTestDownloader(QUrl(QStringLiteral("https://videos.example.org/watch/7")));
+    ZRDownloader::Metadata metadata;
+    metadata.title = QStringLiteral("Harbour at night");
+    downloader->setMetadata(metadata);
+    auto quality = [](ZRVideoQuality::Format format, int width, int height, const QString& title, int bitrate = 0) {
+        ZRVideoQuality made = rowTestQuality(format, width, height);
+        made.bitrate = bitrate;
+        made.titleParts = { { title, false }, { ZRVideoQuality::stringValue(format), true } };
+        return made;
+    };
+    const ZRVideoQuality hd = quality(ZRVideoQuality::Format::MP4, 1920, 1080, QStringLiteral("1080p"));
+    downloader->offer({ { quality(ZRVideoQuality::Format::WebM, 1280, 720, QStringLiteral("720p")), hd,
+                          quality(ZRVideoQuality::Format::M4A, 0, 0, QStringLiteral("128 kbit/s"), 128) },
+        {} });
+    downloader->setSelectedQuality(hd);
+    queue.add(downloader);
+    renderWithMenu(queue, downloader, preview(QColor(30, 60, 120), QColor(5, 10, 30)), true, QStringLiteral("queue-row-qualities.png"),
+        [](ZRDownloadCollectionViewItem* row) {
+            QMenu* menu = row->qualitiesPopUpButton()->menu();
+            menu->adjustSize();
+            return std::pair<QMenu*, QWidget*> { menu, row->qualitiesPopUpButton() };
+        });
 }

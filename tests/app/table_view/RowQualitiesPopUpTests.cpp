@@ -3,8 +3,10 @@
 #include "ui/main_window/table_view/ZRDownloadCollectionViewItem.h"
 #include "ui/main_window/table_view/ZRDownloadCollectionViewItemSubviews.h"
 #include "ui/main_window/table_view/ZRDownloadQualitiesPopUp.h"
+#include "ui/main_window/table_view/ZRRichMenuAction.h"
 
-#include <QListView>
+#include <QMenu>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,13 +21,12 @@ ZRVideoQuality titled(Format format, int width, int height, const QString& title
     return quality;
 }
 
-QStringList choices(const QComboBox& popUp)
+QStringList choices(const QToolButton& popUp)
 {
-    QStringList result;
-    for (int i = 1; i < popUp.count(); ++i)
-        result << popUp.itemText(i);
-    return result;
+    return popUp.menu() ? rowMenuTitles(*popUp.menu()) : QStringList();
 }
+
+QAction* choice(const QToolButton& popUp, int index) { return popUp.menu()->actions().at(index); }
 } // namespace
 
 TEST(RowQualitiesPopUp, BestFirstEnabledOnlyWhileWaitingAndLoadingUntilQualitiesExist)
@@ -36,9 +37,9 @@ TEST(RowQualitiesPopUp, BestFirstEnabledOnlyWhileWaitingAndLoadingUntilQualities
     downloader->putInState(State::Preparing);
     row.setDownloader(downloader);
     row.mouseEntered();
-    QComboBox& popUp = *row.qualitiesPopUpButton();
-    ASSERT_EQ(popUp.count(), 1);
-    EXPECT_EQ(popUp.itemText(0), "Loading...");
+    QToolButton& popUp = *row.qualitiesPopUpButton();
+    EXPECT_EQ(popUp.text(), "Loading...");
+    EXPECT_TRUE(choices(popUp).isEmpty());
     EXPECT_FALSE(popUp.isEnabled());
 
     const ZRVideoQuality small = titled(Format::MP4, 640, 360, "360p");
@@ -49,20 +50,20 @@ TEST(RowQualitiesPopUp, BestFirstEnabledOnlyWhileWaitingAndLoadingUntilQualities
     downloader->putInState(State::WaitingToStart);
     row._reloadQualitiesPopUpButton();
     EXPECT_TRUE(popUp.isEnabled());
-    EXPECT_EQ(popUp.currentText(), "MP4 - 640x360");
+    EXPECT_EQ(popUp.text(), "MP4 - 640x360");
     EXPECT_EQ(choices(popUp), (QStringList { "1080p [MP4]", "360p [MP4]", "128 kbit/s [M4A]" }));
-    EXPECT_EQ(popUp.itemData(2, Qt::CheckStateRole).toInt(), Qt::Checked);
-    EXPECT_EQ(popUp.itemData(1, Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_TRUE(choice(popUp, 1)->isChecked());
+    EXPECT_FALSE(choice(popUp, 0)->isChecked());
+    EXPECT_TRUE(dynamic_cast<ZRRichMenuAction*>(choice(popUp, 0))) << "the format is drawn as a badge";
 
-    popUp.activated(1);
+    choice(popUp, 0)->trigger();
     EXPECT_EQ(downloader->selectedQuality(), large);
-    EXPECT_EQ(popUp.currentIndex(), 0) << "the pop-up keeps showing its title";
 
     for (const State state : { State::Preparing, State::QueuedForPreparation, State::Paused, State::Downloading, State::Postprocessing }) {
         downloader->putInState(state);
         row._reloadQualitiesPopUpButton();
         EXPECT_FALSE(popUp.isEnabled()) << int(state);
-        popUp.activated(3);
+        choice(popUp, 2)->trigger();
         EXPECT_EQ(downloader->selectedQuality(), large) << "no change once the download left the wait";
     }
 }

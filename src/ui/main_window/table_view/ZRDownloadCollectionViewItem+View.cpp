@@ -121,8 +121,11 @@ void ZRDownloadCollectionViewItem::buildStatusBar(QBoxLayout* rootLayout)
     m_mouseOverOptionsView = new QWidget(bar);
     auto* options = new QHBoxLayout(m_mouseOverOptionsView);
     options->setContentsMargins(0, 0, 0, 0);
-    m_qualitiesPopUpButton = new ZRDownloadCollectionViewItemPopUpButton(m_mouseOverOptionsView);
+    m_qualitiesPopUpButton = new ZRDownloadCollectionViewItemPullDownButton(m_mouseOverOptionsView);
+    // The quality's summary is the longer title: it takes the room the postprocessing choice leaves.
+    m_qualitiesPopUpButton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_postprocessingPopUpButton = new ZRDownloadCollectionViewItemPullDownButton(m_mouseOverOptionsView);
+    m_postprocessingPopUpButton->setMaximumWidth(116);
     options->addWidget(m_qualitiesPopUpButton);
     options->addWidget(m_postprocessingPopUpButton);
     m_mouseOverOptionsView->hide();

@@ -14,7 +14,6 @@ class QBoxLayout;
 class PTTooltipButton;
 class ZRDownloadCollectionViewItemBackgroundView;
 class ZRDownloadCollectionViewItemButton;
-class ZRDownloadCollectionViewItemPopUpButton;
 class ZRDownloadCollectionViewItemPullDownButton;
 class ZRDownloadCollectionViewItemProgressIndicator;
 class ZRDownloadProgressView;
@@ -94,7 +93,7 @@ public:
     PTTooltipButton* optionsButton() const { return m_optionsButton; }
     PTTooltipButton* subtitlesButton() const { return m_subtitlesButton; }
     QWidget* mouseOverOptionsView() const { return m_mouseOverOptionsView; }
-    ZRDownloadCollectionViewItemPopUpButton* qualitiesPopUpButton() const { return m_qualitiesPopUpButton; }
+    ZRDownloadCollectionViewItemPullDownButton* qualitiesPopUpButton() const { return m_qualitiesPopUpButton; }
     ZRDownloadCollectionViewItemPullDownButton* postprocessingPopUpButton() const { return m_postprocessingPopUpButton; }
     ZRView* statusBarView() const { return m_statusBarView; }
 
@@ -147,7 +146,7 @@ private:
     QLabel* m_detailsLabel = nullptr;
     QWidget* m_mouseOverOptionsView = nullptr;
     PTTooltipButton* m_optionsButton = nullptr;
-    ZRDownloadCollectionViewItemPopUpButton* m_qualitiesPopUpButton = nullptr;
+    ZRDownloadCollectionViewItemPullDownButton* m_qualitiesPopUpButton = nullptr;
     ZRDownloadCollectionViewItemPullDownButton* m_postprocessingPopUpButton = nullptr;
     ZRDownloadProgressView* m_progressView = nullptr;
     PTTooltipButton* m_startButton = nullptr;

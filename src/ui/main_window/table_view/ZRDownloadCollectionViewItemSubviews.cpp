@@ -4,6 +4,7 @@
 #include "Platform/SystemVersion.h"
 
 #include <QPainter>
+#include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QPainterPath>
 #include <QRegion>
@@ -99,7 +100,7 @@ void makeCompact(QWidget* button)
     button->setFont(compact);
 }
 
-// Both pop-ups look like one kind of button and elide a title longer than their width.
+// Drawn as a pop-up button, the title elided to the room there is.
 void paintPopUpLook(QWidget* button, QStyleOptionComboBox& option)
 {
     QStylePainter painter(button);
@@ -110,17 +111,6 @@ void paintPopUpLook(QWidget* button, QStyleOptionComboBox& option)
 }
 } // namespace
 
-ZRDownloadCollectionViewItemPopUpButton::ZRDownloadCollectionViewItemPopUpButton(QWidget* parent)
-    : QComboBox(parent)
-{
-    makeCompact(this);
-    // Long summaries are elided rather than pushing the row's buttons out.
-    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    setMinimumContentsLength(6);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setMaximumHeight(24);
-}
-
 ZRDownloadCollectionViewItemPullDownButton::ZRDownloadCollectionViewItemPullDownButton(QWidget* parent)
     : QToolButton(parent)
 {
@@ -129,13 +119,6 @@ ZRDownloadCollectionViewItemPullDownButton::ZRDownloadCollectionViewItemPullDown
     setToolButtonStyle(Qt::ToolButtonTextOnly);
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setMaximumHeight(24);
-}
-
-void ZRDownloadCollectionViewItemPopUpButton::paintEvent(QPaintEvent*)
-{
-    QStyleOptionComboBox option;
-    initStyleOption(&option);
-    paintPopUpLook(this, option);
 }
 
 namespace {

@@ -3,7 +3,6 @@
 #include "PlomtideUI/PTTooltipButton.h"
 #include "ZRCoreUI/ZRView.h"
 
-#include <QComboBox>
 #include <QPointer>
 #include <QTimer>
 #include <QToolButton>
@@ -63,18 +62,9 @@ public:
     explicit ZRDownloadCollectionViewItemButton(QWidget* parent = nullptr);
 };
 
-// The quality and postprocessing choices of the hover options; compact on the newer look.
-class ZRDownloadCollectionViewItemPopUpButton : public QComboBox {
-    Q_OBJECT
-public:
-    explicit ZRDownloadCollectionViewItemPopUpButton(QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
-
-// A pull-down whose title is the summary of the choice and whose menu holds the choices, for
-// menus with submenus (the postprocessing choice and its presets).
+// The quality and postprocessing choices of the hover options: a pull-down whose title is the
+// summary of the choice and whose menu holds the choices (with badges, or a submenu of presets).
+// Compact on the newer look; a title longer than the button is elided.
 class ZRDownloadCollectionViewItemPullDownButton : public QToolButton {
     Q_OBJECT
 public:

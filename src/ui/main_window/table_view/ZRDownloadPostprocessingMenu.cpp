@@ -157,6 +157,7 @@ void reload(QToolButton& popUp, ZRDownloader& downloader, Changed changed)
         old->deleteLater();
     }
     popUp.setText(summaryTitle(downloader));
+    popUp.setToolTip(popUp.text());   // the title may be elided
     auto* menu = new QMenu(&popUp);
     menu->setFont(popUp.font());
     addOptionItems(menu, downloader, changed);

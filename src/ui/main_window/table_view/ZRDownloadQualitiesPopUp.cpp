@@ -3,9 +3,9 @@
 
 #include "ZRCore/ZRLocalization.h"
 
-#include <QComboBox>
-#include <QListView>
+#include <QMenu>
 #include <QPointer>
+#include <QToolButton>
 #include <algorithm>
 
 namespace ZRDownloadQualitiesPopUp {
@@ -30,35 +30,37 @@ QString summaryTitle(const std::optional<ZRVideoQuality>& quality)
     return parts.join(QStringLiteral(" - "));
 }
 
-void reload(QComboBox& popUp, ZRDownloader& downloader, std::function<void()> selected)
+void reload(QToolButton& popUp, ZRDownloader& downloader, std::function<void()> selected)
 {
-    QObject::disconnect(&popUp, &QComboBox::activated, nullptr, nullptr);
-    popUp.clear();
+    if (QMenu* old = popUp.menu()) {
+        popUp.setMenu(nullptr);
+        old->deleteLater();
+    }
     const QList<ZRVideoQuality> qualities = bestFirst(downloader.qualities());
     if (qualities.isEmpty()) {
-        popUp.addItem(Localized("Loading..."));
+        popUp.setText(Localized("Loading..."));
         popUp.setEnabled(false);
         return;
     }
     popUp.setEnabled(downloader.state() == ZRDownloader::State::WaitingToStart);
-    // The first entry is the pop-up's title, not a choice.
-    popUp.addItem(summaryTitle(downloader.selectedQuality()));
-    if (auto* list = qobject_cast<QListView*>(popUp.view()))
-        list->setRowHidden(0, true);
-    for (const ZRVideoQuality& quality : qualities) {
-        popUp.addItem(ZRRichMenuAction::plainTitle(quality.titleParts));
-        popUp.setItemData(popUp.count() - 1, quality == downloader.selectedQuality() ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
-    }
-    popUp.setCurrentIndex(0);
+    popUp.setText(summaryTitle(downloader.selectedQuality()));
+    popUp.setToolTip(popUp.text());   // the title may be elided
+    auto* menu = new QMenu(&popUp);
     const QPointer<ZRDownloader> bound = &downloader;
-    QObject::connect(&popUp, &QComboBox::activated, &popUp, [&popUp, bound, qualities, selected](int index) {
-        popUp.setCurrentIndex(0);
-        if (!bound || index < 1 || index > qualities.size() || bound->state() != ZRDownloader::State::WaitingToStart)
-            return;
-        bound->setSelectedQuality(qualities[index - 1]);
-        if (selected)
-            selected();
-    });
+    for (const ZRVideoQuality& quality : qualities) {
+        auto* item = new ZRRichMenuAction(quality.titleParts, menu);
+        item->setCheckable(true);
+        item->setChecked(quality == downloader.selectedQuality());
+        QObject::connect(item, &QAction::triggered, menu, [bound, quality, selected] {
+            if (!bound || bound->state() != ZRDownloader::State::WaitingToStart)
+                return;
+            bound->setSelectedQuality(quality);
+            if (selected)
+                selected();
+        });
+        menu->addAction(item);
+    }
+    popUp.setMenu(menu);
 }
 
 } // namespace ZRDownloadQualitiesPopUp
