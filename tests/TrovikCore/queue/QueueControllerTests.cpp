@@ -543,3 +543,34 @@ TEST_F(QueueControllerTest, ADelayBetweenPreparationsPreparesOneLinkAfterTheOthe
     controller->addDownloaders({ third });
     EXPECT_EQ(third->state(), State::Preparing) << "without a delay every link is prepared at once";
 }
+
+// A new limit reaches a download under way: within about a second it receives little more than
+// the limit allows, where before it ran at the server's pace. Margins are wide, so a busy
+// machine can only make the download slower, never fail the test.
+TEST_F(QueueControllerTest, ARunningDownloadSlowsDownSoonAfterANewSpeedLimit)
+{
+    constexpr qint64 serverRate = 4 * 1024 * 1024;
+    static constexpr qint64 limit = 128 * 1024;
+    LoopbackHttpServer::Route large;
+    large.body = QByteArray(48 * 1024 * 1024, 'v');
+    large.contentType = "video/mp4";
+    large.bytesPerSecond = serverRate;
+    server.setRoute(QStringLiteral("/large.mp4"), large);
+    ZREnginePreferences::downloadThrottle.set(std::nullopt);
+    ZRDownloader* download = direct(QStringLiteral("/large.mp4"));
+    controller->addDownloaders({ download });
+    const auto received = [download] { return download->sizeInformation().received; };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received() > 2 * 1024 * 1024; }, 20000)) << "the download never got under way";
+
+    ZRPreferences::shared().perform([] { ZREnginePreferences::downloadThrottle.set(limit); });
+    QTest::qWait(1000);
+    const qint64 before = received();
+    QTest::qWait(2000);
+    const qint64 during = received() - before;
+    EXPECT_TRUE(download->isRunning());
+    EXPECT_LT(during, 4 * 2 * limit) << "unthrottled it would have received about " << 2 * serverRate;
+    EXPECT_GT(during, 0) << "a limit slows a download, it does not stop it";
+
+    ZREnginePreferences::downloadThrottle.set(std::nullopt);
+    controller->removeDownloaders({ download });
+}

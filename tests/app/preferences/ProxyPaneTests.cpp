@@ -17,6 +17,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSpinBox>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -207,4 +209,74 @@ TEST_F(ProxyPane, TheEnginesNextRequestGoesThroughTheSavedProxy)
     // A host that resolves nowhere, asked for in full: only the proxy can have answered.
     ASSERT_EQ(proxy.requests().size(), 1);
     EXPECT_TRUE(proxy.requests().first().target.startsWith("http://video.invalid/")) << proxy.requests().first().target.toStdString();
+}
+
+namespace {
+// A SOCKS5 proxy on the loopback address that asks for a user and password (RFC 1929), records
+// what it was given and where to, and answers the tunnelled HTTP request itself.
+class LoopbackSocksProxy : public QTcpServer {
+public:
+    QByteArray user, password, target;
+
+    LoopbackSocksProxy()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* socket = nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { advance(socket); });
+        });
+    }
+
+private:
+    void advance(QTcpSocket* socket)
+    {
+        m_buffer += socket->readAll();
+        const auto take = [this](int size) { const QByteArray part = m_buffer.left(size); m_buffer.remove(0, size); return part; };
+        if (m_stage == 0 && m_buffer.size() >= 2 && m_buffer.size() >= 2 + quint8(m_buffer[1])) {
+            take(2 + quint8(m_buffer[1]));
+            socket->write(QByteArray::fromHex("0502"));
+            m_stage = 1;
+        }
+        if (m_stage == 1 && m_buffer.size() >= 2) {
+            const int userSize = quint8(m_buffer[1]);
+            if (m_buffer.size() < 3 + userSize || m_buffer.size() < 3 + userSize + quint8(m_buffer[2 + userSize]))
+                return;
+            take(2);
+            user = take(userSize);
+            password = take(quint8(take(1)[0]));
+            socket->write(QByteArray::fromHex("0100"));
+            m_stage = 2;
+        }
+        if (m_stage == 2 && m_buffer.size() >= 5 && quint8(m_buffer[3]) == 3 && m_buffer.size() >= 7 + quint8(m_buffer[4])) {
+            take(4);
+            target = take(quint8(take(1)[0]));
+            take(2);
+            socket->write(QByteArray::fromHex("05000001000000000000"));
+            m_stage = 3;
+        }
+        if (m_stage == 3 && m_buffer.contains("\r\n\r\n")) {
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+            socket->disconnectFromHost();
+            m_stage = 4;
+        }
+    }
+
+    QByteArray m_buffer;
+    int m_stage = 0;
+};
+} // namespace
+
+TEST_F(ProxyPane, ARequestThroughTheProxyCarriesTheSavedCredentials)
+{
+    LoopbackSocksProxy proxy;
+    ASSERT_TRUE(proxy.listen(QHostAddress::LocalHost));
+    fill(1, QStringLiteral("127.0.0.1"), proxy.serverPort(), QStringLiteral("alice"), QStringLiteral("s3cret pass"));
+    pane.savePreferences();
+
+    std::unique_ptr<QNetworkReply> reply(ZRNetworkAccess::manager()->get(QNetworkRequest(QUrl(QStringLiteral("http://video.invalid/clip.mp4")))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reply->isFinished(); }, 10000));
+    EXPECT_EQ(reply->error(), QNetworkReply::NoError) << reply->errorString().toStdString();
+    EXPECT_EQ(reply->readAll(), "ok");
+    EXPECT_EQ(proxy.user, "alice");
+    EXPECT_EQ(proxy.password, "s3cret pass");
+    EXPECT_EQ(proxy.target, "video.invalid");
 }
