@@ -23,6 +23,8 @@ struct ZRAlert {
     QString suppressionButtonTitle; // empty: "Do not show this message again"
     // A text field below the informative text, with its initial value.
     std::optional<QString> accessoryTextField;
+    // The field hides what is typed (a password).
+    bool accessoryTextFieldIsSecure = false;
 
     void addOKButton();
     void addCancelButton();

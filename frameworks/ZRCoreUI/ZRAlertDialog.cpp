@@ -60,6 +60,8 @@ ZRAlertDialog::ZRAlertDialog(const ZRAlert& alert, QWidget* parent)
         texts->addWidget(wrappingLabel(alert.informativeText, this));
     if (alert.accessoryTextField) {
         m_textField = new QLineEdit(*alert.accessoryTextField, this);
+        if (alert.accessoryTextFieldIsSecure)
+            m_textField->setEchoMode(QLineEdit::Password);
         texts->addWidget(m_textField);
     }
     if (alert.showsSuppressionButton) {

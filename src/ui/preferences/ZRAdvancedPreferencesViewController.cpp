@@ -1,5 +1,7 @@
 #include "ZRAdvancedPreferencesViewController.h"
 
+#include "AdultSiteLock.h"
+
 #include "PlomtideCore/PTFFmpegLocator.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
 #include "ZRCore/ZRLocalization.h"
@@ -12,6 +14,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -46,6 +49,9 @@ ZRAdvancedPreferencesViewController::ZRAdvancedPreferencesViewController(QWidget
     _forcedPostprocessingPopUpButton = new QComboBox(this);
     _forcedPostprocessingPopUpButton->addItems({ Localized("Postprocess by the usual rules"), Localized("Never postprocess"),
         Localized("Always re-encode") });
+    _disableAdultSitesButton = new QCheckBox(Localized("Lock sites for adults (your password is asked for every change)"), this);
+    _adultSitesLockNote = new QLabel(this);
+    m_adultSiteLock = new AdultSiteLock(_disableAdultSitesButton, _adultSitesLockNote, this);
     _customFFmpegToolPathControl = new QLineEdit(this);
     _customFFmpegToolPathControl->setReadOnly(true);
     _customFFmpegToolPathControl->setPlaceholderText(Localized("The FFmpeg found on the system"));
@@ -65,6 +71,8 @@ ZRAdvancedPreferencesViewController::ZRAdvancedPreferencesViewController(QWidget
     form->addRow(QString(), _useTSContainerForLiveStreamsButton);
     form->addRow(QString(), _interruptLiveStreamsOnLowDiskSpaceButton);
     form->addRow(Localized("HLS and DASH:"), _forcedPostprocessingPopUpButton);
+    form->addRow(Localized("Parental lock:"), _disableAdultSitesButton);
+    form->addRow(QString(), _adultSitesLockNote);
     form->addRow(Localized("FFmpeg:"), ffmpegRow);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -79,6 +87,8 @@ ZRAdvancedPreferencesViewController::ZRAdvancedPreferencesViewController(QWidget
         { _keepFilesOfFailedDownloadsButton, "_keepFilesOfFailedDownloadsButton" },
         { _forcedPostprocessingPopUpButton, "_forcedPostprocessingPopUpButton" },
         { _customFFmpegToolPathControl, "_customFFmpegToolPathControl" },
+        { _disableAdultSitesButton, "_disableAdultSitesButton" },
+        { _adultSitesLockNote, "_adultSitesLockNote" },
     };
     for (const auto& [widget, name] : outlets)
         widget->setObjectName(QLatin1String(name));
@@ -99,6 +109,7 @@ void ZRAdvancedPreferencesViewController::loadPreferences()
 {
     _automatedModeButton->setChecked(E::runInAutomatedMode.get());
     _chunkedDownloadsEnabledButton->setChecked(E::areChunkedDownloadsEnabled.get());
+    m_adultSiteLock->load();
     _keepFilesOfFailedDownloadsButton->setChecked(E::keepsFilesOfFailedDownloads.get());
     _useNativeHLSDownloadEngineButton->setChecked(E::usesNativeM3U8Downloads.get());
     _useTSContainerForLiveStreamsButton->setChecked(E::usesTSForLiveStreams.get());

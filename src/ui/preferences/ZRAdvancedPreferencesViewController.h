@@ -6,7 +6,9 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
+class AdultSiteLock;
 
 // The Advanced settings pane: how downloads are made and finished, and a custom FFmpeg.
 // Every control writes its setting at once; the pane supports the settings window's reset.
@@ -41,4 +43,7 @@ private:
     QCheckBox* _keepFilesOfFailedDownloadsButton = nullptr;
     QComboBox* _forcedPostprocessingPopUpButton = nullptr;
     QLineEdit* _customFFmpegToolPathControl = nullptr;
+    QCheckBox* _disableAdultSitesButton = nullptr;
+    QLabel* _adultSitesLockNote = nullptr;
+    AdultSiteLock* m_adultSiteLock = nullptr;
 };
