@@ -83,6 +83,13 @@ void shutDownAll()
     transferPool().clear();
     shutDown(sharedManager());
 }
+// The engine's cookies, which the website-data manager cleans by site.
+class EngineCookieJar : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    using QNetworkCookieJar::allCookies;
+    using QNetworkCookieJar::setAllCookies;
+};
 } // namespace
 
 QNetworkAccessManager* ZRNetworkAccess::manager()
@@ -91,7 +98,7 @@ QNetworkAccessManager* ZRNetworkAccess::manager()
     if (!manager) {
         manager = new QNetworkAccessManager(QCoreApplication::instance());
         configure(manager);
-        manager->setCookieJar(new QNetworkCookieJar(manager));
+        manager->setCookieJar(new EngineCookieJar(manager));
         QNetworkProxyFactory::setUseSystemConfiguration(true);
         static const bool shutDownRegistered = [] {
             qAddPostRoutine(&shutDownAll);
@@ -100,6 +107,18 @@ QNetworkAccessManager* ZRNetworkAccess::manager()
         Q_UNUSED(shutDownRegistered);
     }
     return manager;
+}
+
+int ZRNetworkAccess::removeCookies(const std::function<bool(const QNetworkCookie&)>& matches)
+{
+    auto* jar = dynamic_cast<EngineCookieJar*>(manager()->cookieJar());
+    if (!jar)
+        return 0;
+    QList<QNetworkCookie> kept = jar->allCookies();
+    const qsizetype before = kept.size();
+    kept.removeIf(matches);
+    jar->setAllCookies(kept);
+    return int(before - kept.size());
 }
 
 QByteArray ZRNetworkAccess::userAgent()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QNetworkCookie>
 #include <QNetworkProxy>
+#include <functional>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -13,6 +15,8 @@ public:
     static QByteArray userAgent();
     // No value: the system's proxy settings.
     static void setProxy(const std::optional<QNetworkProxy>& proxy);
+    // Removes the engine's own cookies that `matches` picks; answers how many went.
+    static int removeCookies(const std::function<bool(const QNetworkCookie&)>& matches);
 
     // A manager opens at most this many connections to one host and queues the rest.
     static constexpr int connectionsPerHostAndManager = 6;

@@ -1,6 +1,7 @@
 #include "ZRGeneralPreferencesViewController.h"
 
 #include "QualityChoices.h"
+#include "WebSiteDataManagementViewController.h"
 
 #include "PlomtideCore/PTAnalytics.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
@@ -98,6 +99,8 @@ ZRGeneralPreferencesViewController::ZRGeneralPreferencesViewController(QWidget* 
     _putComputerToSleepButton = settingBox(Localized("Put the computer to sleep"), this, [](bool on) { App::putComputerToSleep.set(on); });
     _quitWhenDoneButton = settingBox(Localized("Quit Trovik"), this, [](bool on) { E::quitWhenDone.set(on); });
     auto* resetWarningsButton = new QPushButton(Localized("Reset Warnings"), this);
+    auto* clearCookiesButton = new QPushButton(Localized("Clear Cookies..."), this);
+    clearCookiesButton->setObjectName(QStringLiteral("clearCookiesButton"));
 
     auto* form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
@@ -115,6 +118,7 @@ ZRGeneralPreferencesViewController::ZRGeneralPreferencesViewController(QWidget* 
     form->addRow(QString(), _putComputerToSleepButton);
     form->addRow(QString(), _quitWhenDoneButton);
     form->addRow(Localized("Warnings:"), resetWarningsButton);
+    form->addRow(Localized("Browser:"), clearCookiesButton);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addStretch(1);
@@ -157,6 +161,7 @@ ZRGeneralPreferencesViewController::ZRGeneralPreferencesViewController(QWidget* 
     connect(_playSoundButton, &QCheckBox::clicked, this, &ZRGeneralPreferencesViewController::togglePlaySound);
     connect(_soundSettingsButton, &QPushButton::clicked, this, &ZRGeneralPreferencesViewController::showSoundSettings);
     connect(resetWarningsButton, &QPushButton::clicked, this, &ZRGeneralPreferencesViewController::resetWarnings);
+    connect(clearCookiesButton, &QPushButton::clicked, this, &ZRGeneralPreferencesViewController::clearCookies);
 }
 
 QString ZRGeneralPreferencesViewController::paneName() const { return Localized("General"); }
@@ -281,6 +286,14 @@ void ZRGeneralPreferencesViewController::showSoundSettings()
     const QPoint below = _soundSettingsButton->mapToGlobal(QPoint(0, _soundSettingsButton->height()));
     m_soundSettings->move(below);
     m_soundSettings->show();
+}
+
+void ZRGeneralPreferencesViewController::clearCookies()
+{
+    auto* manager = new WebSiteDataManagementViewController(window());
+    manager->setAttribute(Qt::WA_DeleteOnClose);
+    manager->setWindowModality(Qt::WindowModal);
+    manager->open();
 }
 
 void ZRGeneralPreferencesViewController::resetWarnings()

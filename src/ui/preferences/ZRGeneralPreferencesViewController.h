@@ -31,6 +31,8 @@ public:
     SoundSettingsView* soundSettings() const { return m_soundSettings; }
     void showSoundSettings();
     void resetWarnings();
+    // Opens the website-data manager of the built-in browser on this pane's window.
+    void clearCookies();
 
 private:
     void updateQualitySelectionPreference();
