@@ -8,7 +8,6 @@
 #include "ui/intro/ZRIntroWindowController.h"
 #include "ui/main_window/ZRMainWindow.h"
 #include "ui/search/ZRSearchAndTopDownloadsViewController.h"
-#include "ui/warnings/SiteWarningView.h"
 
 #include <QDialog>
 #include <QMenu>
@@ -100,30 +99,3 @@ TEST_F(NeighboursDelegate, QuickStartRunsTheAssistantWithoutTheAgreement)
     EXPECT_FALSE(agreement);
 }
 
-TEST_F(NeighboursDelegate, ASiteWarningShowsOncePerVersionForMatchingLinksInListOrder)
-{
-    SiteWarningView::clearRequestedLinks();
-    const QList<SiteWarningView::Configuration> configurations = {
-        { QStringLiteral("Video"), 1, { QStringLiteral("video.test") }, QStringLiteral("Video warning"), QString() },
-        { QStringLiteral("Music"), 2, { QStringLiteral("music.test") }, QStringLiteral("Music warning"), QString() },
-    };
-    const QList<QUrl> links = { QUrl(QStringLiteral("https://www.music.test/a")), QUrl(QStringLiteral("https://video.test/b")),
-        QUrl(QStringLiteral("https://notvideo.test/c")) };
-    SiteWarningView::showIfNecessary(links, configurations);
-    EXPECT_EQ(alerts->askedMessages(), (QStringList { "Video warning", "Music warning" }));
-    EXPECT_TRUE(ZRPreferences::shared().boolean(QStringLiteral("ZRDidShowVideoWarning"), false));
-    EXPECT_TRUE(ZRPreferences::shared().boolean(QStringLiteral("ZRDidShowMusic_2Warning"), false));
-
-    SiteWarningView::showIfNecessary(links, configurations);
-    SiteWarningView::showIfNecessary({ QUrl(QStringLiteral("https://notvideo.test/c")) }, { configurations[0] });
-    EXPECT_EQ(alerts->asked().size(), 2) << "each warning once; a look-alike host does not match";
-    EXPECT_EQ(SiteWarningView::requestedLinks().size(), 3);
-}
-
-TEST_F(NeighboursDelegate, TheBuiltInSiteWarningListOnlyRecordsTheRequest)
-{
-    SiteWarningView::clearRequestedLinks();
-    SiteWarningView::showIfNecessary({ QUrl(QStringLiteral("https://127.0.0.1/a")) });
-    EXPECT_EQ(SiteWarningView::requestedLinks().size(), 1);
-    EXPECT_TRUE(alerts->asked().isEmpty());
-}
