@@ -1,6 +1,7 @@
 #include "TrovikCore/dash/ZRDASHDownloader.h"
 
 #include "TrovikCore/dash/ZRDASHSegmentIndex.h"
+#include "TrovikCore/dash/ZRDASHSubtitleTrack.h"
 #include "TrovikCore/downloader/ZRDownloaderRegistry.h"
 #include "TrovikCore/media/ZRQualitySelector.h"
 #include "TrovikCore/postprocessing/ZRFFmpegLocator.h"
@@ -105,7 +106,11 @@ ZRDownloaderClass ZRDASHDownloader::downloaderClassDescription()
     return ZRDownloaderClass::of<ZRDASHDownloader>(&ZRDASHDownloader::isDASHURL, &ZRDASHDownloader::isDASHContentType, true);
 }
 
-void ZRDASHDownloader::registerKind() { ZRDownloaderRegistry::registerDownloaderClass(downloaderClassDescription()); }
+void ZRDASHDownloader::registerKind()
+{
+    ZRDownloaderRegistry::registerDownloaderClass(downloaderClassDescription());
+    ZRDASHSubtitleTrack::registerWithSubtitleSaver();
+}
 
 bool ZRDASHDownloader::isDASHURL(const QUrl& url)
 {
@@ -207,14 +212,23 @@ void ZRDASHDownloader::offerQualities(const ZRDASHManifest& manifest, const QUrl
     const QList<Representation>& first = manifest.periods.isEmpty() ? none : manifest.periods.first().representations;
     const bool hasPictures = std::any_of(first.cbegin(), first.cend(), isPicture);
     for (const Representation& representation : first) {
-        if (representation.type == ContentType::Text && representation.segments.size() == 1 && !representation.segments.first().map) {
+        if (representation.type == ContentType::Text) {
             ZRSubtitleQuality track;
             track.languageCode = representation.language;
             track.name = representation.label;
-            track.url = representation.baseURL;
             const QString mime = representation.mimeType.toLower();
-            track.format = ZRSubtitleFormat::fromExtensionOrMimeType(mime.startsWith(QLatin1String("application/mp4")) || mime.isEmpty()
-                    ? QFileInfo(representation.baseURL.path()).suffix() : mime);
+            const QString extension = QFileInfo(representation.baseURL.path()).suffix().toLower();
+            static const QStringList mp4Extensions { QString(), "mp4", "m4s", "m4f", "cmft", "ismt" };
+            const bool isMP4 = mime.startsWith(QLatin1String("application/mp4")) && mp4Extensions.contains(extension);
+            const bool isOneFile = representation.segments.size() == 1 && !representation.segments.first().map;
+            if (isOneFile && !isMP4) {
+                track.url = representation.baseURL;
+                track.format = ZRSubtitleFormat::fromExtensionOrMimeType(mime.isEmpty() || mime.startsWith(QLatin1String("application/mp4")) ? extension : mime);
+            } else {
+                // Segments (or samples of one MP4 file) are joined into WebVTT when the track is saved.
+                track.url = ZRDASHSubtitleTrack::trackURL(manifestURL, representation.id);
+                track.format = ZRSubtitleFormat::fromExtensionOrMimeType(QStringLiteral("vtt"));
+            }
             found.subtitleQualities.append(track);
             continue;
         }

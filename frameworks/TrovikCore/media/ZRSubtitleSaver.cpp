@@ -15,7 +15,7 @@ namespace {
 constexpr qint64 subtitleLimit = 8 * 1024 * 1024;
 
 struct RegisteredLoader {
-    std::function<bool(const ZRSubtitleQuality&)> accepts;
+    bool (*accepts)(const ZRSubtitleQuality&);
     ZRSubtitleSaver::Loader loader;
 };
 
@@ -51,9 +51,11 @@ QString ZRSubtitleSaver::besidePath(const QString& mediaPath, const ZRSubtitleQu
     return ZRFileNameBuilder::uniqueTargetPath(media.absolutePath(), name);
 }
 
-void ZRSubtitleSaver::registerLoader(std::function<bool(const ZRSubtitleQuality&)> accepts, Loader loader)
+void ZRSubtitleSaver::registerLoader(bool (*accepts)(const ZRSubtitleQuality&), Loader loader)
 {
-    loaders().append({ std::move(accepts), std::move(loader) });
+    const bool known = std::any_of(loaders().cbegin(), loaders().cend(), [loader](const RegisteredLoader& registered) { return registered.loader == loader; });
+    if (!known)
+        loaders().append({ accepts, loader });
 }
 
 void ZRSubtitleSaver::saveBeside(const QList<ZRSubtitleQuality>& tracks, const QString& mediaPath, const QByteArray& referer,
@@ -90,7 +92,7 @@ void ZRSubtitleSaver::next()
     };
     for (const RegisteredLoader& registered : std::as_const(loaders())) {
         if (registered.accepts(job.track)) {
-            registered.loader(m_network, job.track, m_referer, this, completion);
+            registered.loader(m_network, job.track.url, m_referer, this, completion);
             return;
         }
     }

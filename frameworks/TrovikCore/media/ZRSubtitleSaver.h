@@ -32,10 +32,11 @@ public:
     static QString besidePath(const QString& mediaPath, const ZRSubtitleQuality& track, bool keepOriginalFormat);
 
     // A track whose file comes in pieces (a streaming playlist of segments) is fetched by the
-    // loader that accepts it, which hands back the whole track as one body.
-    using Loader = std::function<void(QNetworkAccessManager* network, const ZRSubtitleQuality& track, const QByteArray& referer,
-        const QObject* context, std::function<void(const ZRResourceFetchResult&)> completion)>;
-    static void registerLoader(std::function<bool(const ZRSubtitleQuality&)> accepts, Loader loader);
+    // loader that accepts it, which hands back the whole track as one body. Registering the
+    // same loader again changes nothing.
+    using Loader = void (*)(QNetworkAccessManager* network, const QUrl& url, const QByteArray& referer, const QObject* context,
+        std::function<void(const ZRResourceFetchResult&)> completion);
+    static void registerLoader(bool (*accepts)(const ZRSubtitleQuality&), Loader loader);
 
 Q_SIGNALS:
     void finished(const ZRSubtitleSaver::Result& result);

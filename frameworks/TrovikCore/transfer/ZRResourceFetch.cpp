@@ -52,3 +52,40 @@ void ZRResourceFetch::fetch(QNetworkAccessManager* network, const QUrl& url, con
         reply->abort();
     });
 }
+
+void ZRResourceFetch::fetchInOrder(QNetworkAccessManager* network, const QList<QUrl>& urls, const QByteArray& referer, const QObject* context,
+    std::function<void(const QList<QByteArray>&, const std::optional<ZRResourceFetchResult>&)> completion, qint64 limit, qint64 totalLimit)
+{
+    struct State {
+        QList<QUrl> urls;
+        QList<QByteArray> bodies;
+        qint64 size = 0;
+    };
+    auto state = std::make_shared<State>();
+    state->urls = urls;
+    auto step = std::make_shared<std::function<void()>>();
+    *step = [network, referer, context, completion, state, step, limit, totalLimit] {
+        if (state->bodies.size() == state->urls.size()) {
+            const auto done = completion;
+            const QList<QByteArray> bodies = std::move(state->bodies);
+            *step = nullptr; // ends the cycle between the step and itself; this closure is gone after it
+            done(bodies, std::nullopt);
+            return;
+        }
+        fetch(network, state->urls.at(state->bodies.size()), referer, context, [completion, state, step, totalLimit](const ZRResourceFetchResult& piece) {
+            state->size += piece.body.size();
+            if (!piece.ok || state->size > totalLimit) {
+                ZRResourceFetchResult failed = piece;
+                failed.ok = false;
+                if (piece.ok)
+                    failed.errorMessage = Localized("The resource at %1 is too large.").arg(piece.finalURL.toString());
+                *step = nullptr;
+                completion({}, failed);
+                return;
+            }
+            state->bodies.append(piece.body);
+            (*step)();
+        }, limit);
+    };
+    (*step)();
+}

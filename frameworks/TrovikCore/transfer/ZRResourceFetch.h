@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QNetworkAccessManager;
 
@@ -27,4 +30,9 @@ constexpr int defaultTimeoutMs = 30000;
 void fetch(QNetworkAccessManager* network, const QUrl& url, const QByteArray& referer, const QObject* context,
     std::function<void(const ZRResourceFetchResult&)> completion, qint64 limit = defaultLimit,
     int timeoutMs = defaultTimeoutMs);
+// Several small resources one after the other (the segments of a subtitle track): `completion`
+// gets every body in order, or the first failure; more than `totalLimit` bytes in all is one.
+void fetchInOrder(QNetworkAccessManager* network, const QList<QUrl>& urls, const QByteArray& referer, const QObject* context,
+    std::function<void(const QList<QByteArray>& bodies, const std::optional<ZRResourceFetchResult>& failure)> completion,
+    qint64 limit, qint64 totalLimit);
 }

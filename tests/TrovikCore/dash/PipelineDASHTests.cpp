@@ -1,4 +1,5 @@
 #include "PipelineTestSupport.h"
+#include "TextSegmentFixtures.h"
 #include "TrovikCore/dash/ZRDASHDownloader.h"
 #include "TrovikCore/dash/ZRDASHManifest.h"
 #include "TrovikCore/queue/ZRDownloadsController.h"
@@ -393,4 +394,62 @@ TEST(PipelineDASH, OnlyWebManifestsAreTakenAndTheirFactsRead)
     ASSERT_TRUE(timed.has_value());
     EXPECT_EQ(timed->duration, 62.5);
     EXPECT_FALSE(ZRDASHManifest::parse("<html><body>not a manifest</body></html>").has_value());
+}
+
+TEST_F(PipelineDASHTest, SubtitlesInSegmentsAreJoinedAndSavedAsSRTBesideTheFile)
+{
+    using namespace TextSegmentFixtures;
+    const QString directory = makeDASH(tools, server, media.filePath("subs"), "subs", { "-use_template", "1", "-use_timeline", "0" });
+    // English: fragmented WebVTT by $Number$ with an initialisation section, its clock starting at 100 s.
+    server.serveBytes("/subs/text/en-init.mp4", initialization(1000), "video/mp4");
+    server.serveBytes("/subs/text/en-1.m4s", segment(100000, { { 250, noCue() }, { 750, cue("Hello") } }), "video/mp4");
+    server.serveBytes("/subs/text/en-2.m4s", segment(101000, { { 500, cue("Hello") }, { 500, cue("Goodbye") } }), "video/mp4");
+    // German: plain WebVTT in a SegmentList, the second segment counting from its own start.
+    server.serveBytes("/subs/text/de-1.vtt", "WEBVTT\n\n00:00:00.100 --> 00:00:00.800\nHallo\n", "text/vtt");
+    server.serveBytes("/subs/text/de-2.vtt", "WEBVTT\n\n00:00:00.300 --> 00:00:00.600\nTsch\xc3\xbcss\n", "text/vtt");
+    QByteArray manifest = contents(directory + "/m.mpd");
+    const qsizetype end = manifest.lastIndexOf("</Period>");
+    ASSERT_GT(end, 0);
+    manifest.insert(end,
+        "<AdaptationSet contentType=\"text\" mimeType=\"application/mp4\" codecs=\"wvtt\" lang=\"en\"><BaseURL>text/</BaseURL>"
+        "<SegmentTemplate timescale=\"1\" duration=\"1\" startNumber=\"1\" initialization=\"en-init.mp4\" media=\"en-$Number$.m4s\"/>"
+        "<Representation id=\"en\" bandwidth=\"1000\"/></AdaptationSet>"
+        "<AdaptationSet contentType=\"text\" mimeType=\"text/vtt\" lang=\"de\"><Representation id=\"de\" bandwidth=\"1000\"><BaseURL>text/</BaseURL>"
+        "<SegmentList timescale=\"1\" duration=\"1\"><SegmentURL media=\"de-1.vtt\"/><SegmentURL media=\"de-2.vtt\"/></SegmentList>"
+        "</Representation></AdaptationSet>");
+    server.serveBytes("/subs/m.mpd", manifest, "application/dash+xml");
+    ZREnginePreferences::downloadsSubtitles.set(true);
+    ZREnginePreferences::keepOriginalSubtitlesFormat.set(false);
+    ZREnginePreferences::subtitleDownloadMode.set(ZRSubtitleDownloadMode::SelectedTrack);
+
+    const struct {
+        const char* language;
+        QStringList expected;
+    } cases[] = {
+        { "en", { "00:00:00,250 --> 00:00:01,500\nHello", "00:00:01,500 --> 00:00:02,000\nGoodbye" } },
+        { "de", { "00:00:00,100 --> 00:00:00,800\nHallo", QString::fromUtf8("00:00:01,300 --> 00:00:01,600\nTsch\xc3\xbcss") } },
+    };
+    for (const auto& c : cases) {
+        ZRDASHDownloader downloader(server.url("/subs/m.mpd"), ZRDownloadQualities::empty());
+        downloader.prepare();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return downloader.state() != State::Preparing; }, 10000));
+        ASSERT_EQ(downloader.subtitleQualities().size(), 2);
+        for (const ZRSubtitleQuality& track : downloader.subtitleQualities())
+            if (track.languageCode == QLatin1String(c.language))
+                downloader.setSelectedSubtitleQuality(track);
+        downloader.start();
+        ASSERT_TRUE(finishes(downloader)) << c.language;
+        ASSERT_FALSE(downloader.error().has_value()) << c.language << ": " << downloader.error()->message.toStdString();
+        const QFileInfo file(downloader.fileURL().toLocalFile());
+        const QString srt = folder.filePath(file.completeBaseName() + QStringLiteral(".%1.srt").arg(QLatin1String(c.language)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(srt); }, 10000)) << filesInFolder().join(u' ').toStdString();
+        const QString text = QString::fromUtf8(contents(srt));
+        for (const QString& cueText : c.expected)
+            EXPECT_TRUE(text.contains(cueText)) << c.language << ": " << text.toStdString();
+        EXPECT_EQ(text.count(QLatin1String("-->")), 2) << text.toStdString();
+        EXPECT_EQ(codecsOf(tools, file.filePath()), (QStringList { "h264", "aac" }));
+        for (const QString& name : filesInFolder())
+            QFile::remove(folder.filePath(name));
+    }
+    EXPECT_EQ(server.requests("/subs/text/en-init.mp4").size(), 1);
 }
