@@ -1,6 +1,6 @@
 // The built application as a user runs it: an isolated home, downloads that start by themselves and a quit
 // when the queue is done, timed from process start to exit against the tools a user would otherwise pick,
-// on a loopback server. Runs are interleaved and each figure is the median of three (one for the 10,000 links).
+// on a loopback server (10,000 links: until the queue shows them). Runs are interleaved; each figure is the median of three.
 #include "BenchReport.h"
 #include "LoopbackHttpServer.h"
 #include "TrovikCore/direct/HTTPDirectDownloader.h"
@@ -73,6 +73,40 @@ Run runProcess(const QString& program, const QStringList& arguments, const QProc
     run.cpuSeconds = after.cpu - before.cpu;
     run.contextSwitches = after.switches - before.switches;
     run.ok = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return run;
+}
+
+// Starts the program and ends it (SIGTERM, which it answers by saving and quitting) once its log says the
+// queue shows `count` downloads: the statistics line under the queue is logged whenever it changes.
+Run runUntilQueueShows(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment, int count)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    const QByteArray signal = "Updating stats to " + QByteArray::number(count) + " downloads";
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, arguments);
+    Run run;
+    if (!process.waitForStarted(10000))
+        return run;
+    QByteArray pending;
+    while (clock.elapsed() < kProcessTimeoutMs && process.state() == QProcess::Running) {
+        process.waitForReadyRead(50);
+        pending += process.readAll();
+        if (pending.contains(signal)) {
+            run.seconds = double(clock.nsecsElapsed()) / 1e9;
+            run.ok = true;
+            break;
+        }
+        // Only the unfinished last line is kept.
+        pending = pending.mid(qMax<qsizetype>(0, pending.lastIndexOf('\n')));
+    }
+    process.terminate();
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+    }
     return run;
 }
 
@@ -184,7 +218,8 @@ void manyFiles(LoopbackHttpServer& server)
             .arg(aria2.isEmpty() ? QStringLiteral("FAILED(no aria2c)") : statusOf(ratio <= 1.0, a.ok && b.ok)));
 }
 
-// 10,000 links to tiny files, handed over three ways; timed until the queue is done and the application has quit.
+// 10,000 links to tiny files, handed over three ways; timed from process start until the statistics line under
+// the queue counts them all (the downloads then start; the run is ended there).
 void tenThousandLinks(LoopbackHttpServer& server)
 {
     constexpr int kLinks = 10000;
@@ -194,19 +229,24 @@ void tenThousandLinks(LoopbackHttpServer& server)
     for (int i = 0; i < kLinks; ++i)
         server.serveBytes(QStringLiteral("/tiny/clip%1.mp4").arg(i), QByteArray(16, 't'), "video/mp4");
     const auto concurrency = [](ZRPreferences& store) { ZREnginePreferences::maxNumberOfConcurrentDownloads.set(8, store); };
+    const auto shown = [](const IsolatedHome& home, const QStringList& arguments) {
+        return runUntilQueueShows(QStringLiteral(TROVIK_BINARY), arguments, home.environment(), kLinks);
+    };
 
     std::vector<Run> arguments, csv, saved;
-    // Each run downloads 10,000 files; one run of each way keeps the benchmark within minutes.
-    for (int run = 0; run < 1; ++run) {
+    for (int run = 0; run < kRuns; ++run) {
         IsolatedHome byArguments(concurrency);
-        arguments.push_back(runTrovik(byArguments, links, kLinks));
+        arguments.push_back(shown(byArguments, links));
 
+        // A CSV import takes rows that have a url and a title.
         IsolatedHome byCSV(concurrency);
         QFile table(byCSV.path("links.csv"));
         table.open(QIODevice::WriteOnly);
-        table.write("url\n" + links.join(QLatin1Char('\n')).toUtf8() + '\n');
+        table.write("url,title\n");
+        for (int i = 0; i < kLinks; ++i)
+            table.write(links.at(i).toUtf8() + ",Clip " + QByteArray::number(i) + '\n');
         table.close();
-        csv.push_back(runTrovik(byCSV, { table.fileName() }, kLinks));
+        csv.push_back(shown(byCSV, { table.fileName() }));
 
         IsolatedHome bySavedQueue(concurrency);
         QList<ZRDownloader*> queued;
@@ -217,13 +257,14 @@ void tenThousandLinks(LoopbackHttpServer& server)
         }
         ZRQueueStore(bySavedQueue.queueFile()).save(queued);
         qDeleteAll(queued);
-        saved.push_back(runTrovik(bySavedQueue, {}, kLinks));
+        saved.push_back(shown(bySavedQueue, {}));
     }
     const Medians a = medians(arguments), c = medians(csv), s = medians(saved);
+    const bool met = a.seconds < 1 && c.seconds < 1 && s.seconds < 1;
     BenchReport::line(QStringLiteral("app_ten_thousand_links links=%1 arguments_s=%2 csv_s=%3 saved_queue_s=%4 "
-                                     "measure=start_to_exit_with_downloads status=%5")
+                                     "measure=start_until_queue_shows_them goal=<1s status=%5")
             .arg(kLinks).arg(a.seconds, 0, 'f', 2).arg(c.seconds, 0, 'f', 2).arg(s.seconds, 0, 'f', 2)
-            .arg(statusOf(true, a.ok && c.ok && s.ok)));
+            .arg(statusOf(met, a.ok && c.ok && s.ok)));
 }
 
 void cpuPerGiB(LoopbackHttpServer& server, const QString& bigFile)

@@ -34,7 +34,7 @@ bool handsOffToConversionApplication(const ZRDownloader* downloader)
 
 void ZRMainWindowQueueManager::downloaderDidFinish(ZRDownloader* downloader)
 {
-    sortDownloaders(true);
+    sortAfterStateChange();
     updateStatisticsLabel();
     stopPowerAssertions(downloader);
     if (downloader->error() && !isCancellation(downloader))

@@ -196,7 +196,7 @@ void ZRMainWindowQueueManager::queueDidRemoveDownloader(ZRDownloader* downloader
 void ZRMainWindowQueueManager::downloaderDidBegin(ZRDownloader* downloader)
 {
     announce(m_window, Localized("Download of %1 did begin.").arg(titleOf(downloader)));
-    sortDownloaders(true);
+    sortAfterStateChange();
     updateStatisticsLabel();
     updateTouchBarControls();
     services().setDockProgress(m_engine.progressValue());

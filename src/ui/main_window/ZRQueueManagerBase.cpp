@@ -179,9 +179,11 @@ void ZRQueueManagerBase::queueDidAddDownloader(ZRDownloader* downloader)
     const qsizetype position = ZRQueueSortOrder::insertionIndex(m_downloaders, downloader,
         ZRQueueSortOrder::storedCriterion(), ZRQueueSortOrder::storedDirectionIsDescending(), m_controller);
     m_downloaders.insert(position, downloader);
-    updateStatisticsLabel();
+    // Links come in batches of thousands: the line counts them once, when the batch is in.
+    if (!m_statisticsTimer.isActive() || m_statisticsTimer.remainingTime() > 0)
+        m_statisticsTimer.start(0);
     if (m_collectionView) {
-        m_collectionView->insertItems({ int(m_downloaders.indexOf(downloader)) });
+        m_collectionView->insertItems({ int(position) });
         m_layout->invalidateLayout();
     }
     m_hub.addDownloaderProgressObserver(this, downloader);
@@ -203,14 +205,22 @@ void ZRQueueManagerBase::queueDidRemoveDownloader(ZRDownloader* downloader)
 
 void ZRQueueManagerBase::downloaderDidBegin(ZRDownloader*)
 {
-    sortDownloaders(true);
+    sortAfterStateChange();
     updateStatisticsLabel();
 }
 
 void ZRQueueManagerBase::downloaderDidFinish(ZRDownloader*)
 {
-    sortDownloaders(true);
+    sortAfterStateChange();
     updateStatisticsLabel();
+}
+
+void ZRQueueManagerBase::sortAfterStateChange()
+{
+    // The queue's own order does not depend on a download's state: thousands of short
+    // downloads starting and ending need no sort each.
+    if (ZRQueueSortOrder::storedCriterion() != ZRQueueSortOrder::Criterion::QueueOrder)
+        sortDownloaders(true);
 }
 
 void ZRQueueManagerBase::downloaderDidUpdateProgress(ZRDownloader*, const ZRDownloader::Progress&)

@@ -61,6 +61,8 @@ public:
 
     virtual void updateStatisticsLabel();
     void sortDownloaders(bool applyTableAnimation);
+    // After a download began or ended: a re-sort where the order depends on it.
+    void sortAfterStateChange();
 
     // Actions of the accessory bar.
     void loadFromPasteboard();

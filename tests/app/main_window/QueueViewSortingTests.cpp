@@ -242,3 +242,49 @@ TEST(QueueViewSorting, AddedDownloadsLandWhereAFullSortPutsThem)
         }
     }
 }
+
+TEST(QueueViewSorting, ABatchOfLinksIsCountedOnlyOnceItIsIn)
+{
+    QueueViewRig rig;
+    QLabel statistics;
+    rig.manager.setStatisticsLabel(&statistics);
+    ZRLogCapture log;
+    const auto updates = [&log] {
+        QStringList lines;
+        for (const QString& line : log.lines())
+            if (line.startsWith(QStringLiteral("Updating stats to ")))
+                lines.append(line);
+        return lines;
+    };
+    QList<ZRDownloader*> batch;
+    for (int i = 0; i < 300; ++i)
+        batch.append(new HubTestDownloader(QStringLiteral("clip %1").arg(i)));
+    rig.controller->addDownloaders(batch);
+    EXPECT_EQ(rig.manager.downloaders().size(), 300);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statistics.text().startsWith(QStringLiteral("300 downloads")); }, 2000))
+        << statistics.text().toStdString();
+    // No line on the way counts part of the batch.
+    ASSERT_FALSE(updates().isEmpty());
+    for (const QString& line : updates())
+        EXPECT_TRUE(line.startsWith(QStringLiteral("Updating stats to 300 downloads"))) << line.toStdString();
+}
+
+TEST(QueueViewSorting, StartsAndEndsDoNotResortTheQueuesOwnOrder)
+{
+    QueueViewRig rig;
+    QList<HubTestDownloader*> downloads;
+    for (const char* title : { "d", "c", "b", "a" })
+        downloads.append(rig.add(QString::fromLatin1(title)));
+    QSignalSpy sorts(&rig.manager, &ZRQueueManagerBase::downloadersSorted);
+    for (HubTestDownloader* downloader : downloads) {
+        downloader->putInState(ZRDownloader::State::Downloading);
+        downloader->end();
+    }
+    QTest::qWait(ZRQueueManagerBase::coalescedSortMilliseconds + 100);
+    EXPECT_EQ(sorts.count(), 0);
+    EXPECT_EQ(rig.titles(), QStringList({ "d", "c", "b", "a" }));
+    // By name they are sorted as before.
+    setSorting(1, 0);
+    EXPECT_EQ(rig.titles(), QStringList({ "a", "b", "c", "d" }));
+    setSorting(0, 0);
+}
