@@ -110,6 +110,9 @@ Run runUntilQueueShows(const QString& program, const QStringList& arguments, con
     return run;
 }
 
+// TROVIK_BENCH_BINARY runs another build of the application (an earlier one, to compare).
+QString trovikBinary() { return qEnvironmentVariable("TROVIK_BENCH_BINARY", QStringLiteral(TROVIK_BINARY)); }
+
 int filesIn(const QString& folder) { return int(QDir(folder).entryList(QDir::Files).size()); }
 
 // A home of its own per run: settings, data, runtime folder and the download folder.
@@ -155,7 +158,7 @@ private:
 
 Run runTrovik(const IsolatedHome& home, const QStringList& arguments, int expectedFiles)
 {
-    Run run = runProcess(QStringLiteral(TROVIK_BINARY), arguments, home.environment());
+    Run run = runProcess(trovikBinary(), arguments, home.environment());
     run.ok = run.ok && filesIn(home.downloads()) == expectedFiles;
     return run;
 }
@@ -230,7 +233,7 @@ void tenThousandLinks(LoopbackHttpServer& server)
         server.serveBytes(QStringLiteral("/tiny/clip%1.mp4").arg(i), QByteArray(16, 't'), "video/mp4");
     const auto concurrency = [](ZRPreferences& store) { ZREnginePreferences::maxNumberOfConcurrentDownloads.set(8, store); };
     const auto shown = [](const IsolatedHome& home, const QStringList& arguments) {
-        return runUntilQueueShows(QStringLiteral(TROVIK_BINARY), arguments, home.environment(), kLinks);
+        return runUntilQueueShows(trovikBinary(), arguments, home.environment(), kLinks);
     };
 
     std::vector<Run> arguments, csv, saved;
