@@ -1,13 +1,17 @@
 #include "TrovikCore/hls/ZRStreamDownload.h"
 
+#include "Platform/NamedPipeWriter.h"
 #include "TrovikCore/postprocessing/ZRFFmpegRunner.h"
 #include "TrovikCore/postprocessing/ZRMediaProbe.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCore/ZRLog.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QSaveFile>
+#include <QStandardPaths>
+#include <QUuid>
 
 namespace {
 
@@ -83,9 +87,11 @@ void ZRStreamDownload::start(const Request& request)
         return;
     }
     m_tracks.resize(m_request.tracks.size());
-    // One track is joined while it arrives; ffmpeg is there before the first segment.
-    if (m_request.tracks.size() == 1 && m_request.joinsWithFFmpeg && m_request.tools)
+    // Tracks are joined while they arrive; ffmpeg is there before the first segment.
+    if (pipesEveryTrack())
         startPipe();
+    if (m_ended)
+        return;
     for (qsizetype index = 0; index < m_request.tracks.size(); ++index) {
         const Track& track = m_request.tracks.at(index);
         auto* segments = new ZRHLSSegmentDownloader(m_network, this);
@@ -192,40 +198,94 @@ void ZRStreamDownload::trackFinished(int index, const ZRHLSSegmentDownloader::Re
     startJoin();
 }
 
+bool ZRStreamDownload::pipesEveryTrack() const
+{
+    if (!m_request.joinsWithFFmpeg || !m_request.tools)
+        return false;
+    // One input per track: kinds in several parts are joined after the download instead.
+    QList<TrackKind> kinds;
+    for (const Track& track : m_request.tracks) {
+        if (kinds.contains(track.kind) || track.part != m_request.tracks.first().part)
+            return false;
+        kinds.append(track.kind);
+    }
+    return true;
+}
+
 void ZRStreamDownload::startPipe()
 {
     m_piping = true;
-    m_pipeSource.setFileName(m_request.tracks.first().partialPath);
     m_ffmpeg = new ZRFFmpegRunner(this);
     m_ffmpeg->setFeedsInput(true);
     connect(m_ffmpeg, &ZRFFmpegRunner::inputTaken, this, &ZRStreamDownload::feedPipe);
     connect(m_ffmpeg, &ZRFFmpegRunner::finished, this,
         [this](const ZRFFmpegRunner::Result& result) { ffmpegFinished(result.succeeded, result.errorText); });
     QStringList arguments = commonArguments();
-    arguments << QStringLiteral("-i") << QStringLiteral("pipe:0") << mapsOf(m_request.tracks.first().kind, 0)
-              << outputArguments(m_request.outputPath);
-    m_ffmpeg->start(m_request.tools->ffmpeg, arguments);
+    QStringList maps;
+    const QString pipeFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    for (qsizetype index = 0; index < m_request.tracks.size(); ++index) {
+        Running& running = m_tracks[index];
+        running.pipeSource = std::make_shared<QFile>(m_request.tracks.at(index).partialPath);
+        if (index == 0) {
+            arguments << QStringLiteral("-i") << QStringLiteral("pipe:0");
+        } else {
+            auto* pipe = new Platform::NamedPipeWriter(this);
+            const QString path = QDir(pipeFolder.isEmpty() ? QDir::tempPath() : pipeFolder)
+                                     .filePath(QStringLiteral("trovik-%1.fifo").arg(QUuid::createUuid().toString(QUuid::Id128)));
+            if (!pipe->create(path)) {
+                const QString reason = pipe->errorString();
+                delete pipe;
+                end(Outcome::JoiningFailed, Localized("The stream could not be joined into one file: %1").arg(reason));
+                return;
+            }
+            connect(pipe, &Platform::NamedPipeWriter::taken, this, &ZRStreamDownload::feedPipe);
+            running.namedPipe = pipe;
+            arguments << QStringLiteral("-i") << fileArgument(path);
+        }
+        maps << mapsOf(m_request.tracks.at(index).kind, int(index));
+    }
+    // ffmpeg waiting on a named pipe that has all we fetched waits for the download, not for itself.
+    m_ffmpeg->setWaitsForCaller([this] {
+        return std::any_of(m_tracks.cbegin(), m_tracks.cend(),
+            [](const Running& running) { return running.namedPipe && running.namedPipe->pending() == 0; });
+    });
+    m_ffmpeg->start(m_request.tools->ffmpeg, arguments + maps + outputArguments(m_request.outputPath));
 }
 
 void ZRStreamDownload::feedPipe()
 {
     if (!m_ffmpeg || m_ended)
         return;
-    if (!m_pipeSource.isOpen() && !m_pipeSource.open(QIODevice::ReadOnly))
+    for (Running& running : m_tracks)
+        feedTrack(running);
+}
+
+void ZRStreamDownload::feedTrack(Running& running)
+{
+    QFile& source = *running.pipeSource;
+    if (!source.isOpen() && !source.open(QIODevice::ReadOnly))
         return; // not created yet; the first segment's progress feeds again
+    const auto pending = [&] { return running.namedPipe ? running.namedPipe->pending() : m_ffmpeg->pendingInput(); };
     // The segment file holds the segments written so far (earlier runs' included).
-    const qint64 available = m_tracks.first().resume.bytesWritten;
-    while (m_fed < available && m_ffmpeg->pendingInput() < pipeBacklog) {
-        if (!m_pipeSource.seek(m_fed))
+    const qint64 available = running.resume.bytesWritten;
+    while (running.fed < available && pending() < pipeBacklog) {
+        if (!source.seek(running.fed))
             break;
-        const QByteArray chunk = m_pipeSource.read(qMin(pipeChunk, available - m_fed));
+        const QByteArray chunk = source.read(qMin(pipeChunk, available - running.fed));
         if (chunk.isEmpty())
             break;
-        m_ffmpeg->writeInput(chunk);
-        m_fed += chunk.size();
+        if (running.namedPipe)
+            running.namedPipe->write(chunk);
+        else
+            m_ffmpeg->writeInput(chunk);
+        running.fed += chunk.size();
     }
-    if (m_tracks.first().done && m_fed >= available)
-        m_ffmpeg->closeInput();
+    if (running.done && running.fed >= available) {
+        if (running.namedPipe)
+            running.namedPipe->close();
+        else
+            m_ffmpeg->closeInput();
+    }
 }
 
 void ZRStreamDownload::startJoin()
@@ -359,7 +419,11 @@ void ZRStreamDownload::stopEverything()
         running.resume = segments->resumePoint();
         segments->deleteLater();
     }
-    m_pipeSource.close();
+    for (Running& running : m_tracks) {
+        if (running.pipeSource)
+            running.pipeSource->close();
+        delete running.namedPipe.data();
+    }
     // Deleting a runner ends its process and waits for it, so nothing writes afterwards.
     delete m_ffmpeg.data();
     delete m_probe.data();

@@ -8,15 +8,20 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
 class ZRFFmpegRunner;
+namespace Platform {
+class NamedPipeWriter;
+}
 
 // Fetches the tracks of one stream (HLS media playlists or DASH segment lists) side by side,
-// each into its own partial file, and makes the finished file with ffmpeg: a single track
-// is fed to ffmpeg through a pipe while it arrives, so joining overlaps the download; several
-// tracks (audio beside video, DASH periods) are joined with explicit maps once all are there.
+// each into its own partial file, and makes the finished file with ffmpeg: the tracks are fed
+// to one ffmpeg while they arrive (the first through its standard input, audio beside video
+// through a named pipe each), so joining overlaps the download; tracks in several parts (DASH
+// periods) are joined with explicit maps once all are there.
 // The result is then checked with ffprobe against what the manifest promised.
 class ZRStreamDownload : public QObject {
     Q_OBJECT
@@ -83,11 +88,17 @@ private:
         qint64 known = 0;
         bool done = false;
         std::optional<double> duration;
+        // Fed to ffmpeg while it arrives: read back from the partial file up to what is written.
+        std::shared_ptr<QFile> pipeSource;
+        qint64 fed = 0;
+        QPointer<Platform::NamedPipeWriter> namedPipe;   // none: ffmpeg's standard input
     };
 
     void trackFinished(int index, const ZRHLSSegmentDownloader::Result& result);
     void startPipe();
     void feedPipe();
+    void feedTrack(Running& running);
+    bool pipesEveryTrack() const;
     void startJoin();
     QStringList joinArguments();
     void ffmpegFinished(bool succeeded, const QString& errorText);
@@ -102,8 +113,6 @@ private:
     QPointer<ZRFFmpegRunner> m_ffmpeg;
     QPointer<ZRFFmpegRunner> m_probe;
     bool m_piping = false;
-    QFile m_pipeSource;
-    qint64 m_fed = 0;
     QStringList m_joinFiles;   // concat lists written for the join
     bool m_ended = false;
     bool m_stopped = false;

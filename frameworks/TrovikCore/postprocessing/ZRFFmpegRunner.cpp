@@ -21,6 +21,10 @@ ZRFFmpegRunner::ZRFFmpegRunner(QObject* parent)
     });
     m_stallTimer.setSingleShot(true);
     connect(&m_stallTimer, &QTimer::timeout, this, [this] {
+        if (m_waitsForCaller && m_waitsForCaller()) {
+            m_stallTimer.start(m_stallTimeoutMs);
+            return;
+        }
         m_stalled = true;
         m_process.kill();
     });

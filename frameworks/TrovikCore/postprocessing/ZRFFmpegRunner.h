@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 
 // Runs one ffmpeg or ffprobe process with an argument list (never through a shell),
 // reads "-progress pipe:1" reports and ends it on a time limit, when it stops making
@@ -32,6 +33,9 @@ public:
     // While fed input waits for the caller, the process is not counted as stalled.
     static constexpr int defaultStallTimeoutMs = 120000;
     void setStallTimeout(int milliseconds) { m_stallTimeoutMs = milliseconds; }
+    // Inputs fed some other way (a named pipe): while this answers true the process waits for
+    // the caller there, which is no stall either.
+    void setWaitsForCaller(std::function<bool()> waits) { m_waitsForCaller = std::move(waits); }
     // Before start(): standard input is fed through writeInput() instead of being empty.
     void setFeedsInput(bool feeds) { m_feedsInput = feeds; }
     void writeInput(const QByteArray& data);
@@ -59,6 +63,7 @@ private:
     QTimer m_timeout;
     QTimer m_stallTimer;
     int m_stallTimeoutMs = defaultStallTimeoutMs;
+    std::function<bool()> m_waitsForCaller;
     bool m_feedsInput = false;
     bool m_stalled = false;
     bool m_inputClosed = false;
