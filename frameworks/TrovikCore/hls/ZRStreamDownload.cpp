@@ -27,6 +27,11 @@ QStringList commonArguments()
         QStringLiteral("-progress"), QStringLiteral("pipe:1") };
 }
 
+// Before each input when there are several: ffmpeg reads each on a thread of its own, and with
+// its small default queue the muxer keeps finding one empty and sleeping, which made a join of
+// picture and sound many times slower than reading them.
+QStringList inputQueue() { return { QStringLiteral("-thread_queue_size"), QStringLiteral("512") }; }
+
 QStringList outputArguments(const QString& outputPath)
 {
     return { QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("mp4"), QStringLiteral("-y"),
@@ -227,7 +232,7 @@ void ZRStreamDownload::startPipe()
         Running& running = m_tracks[index];
         running.pipeSource = std::make_shared<QFile>(m_request.tracks.at(index).partialPath);
         if (index == 0) {
-            arguments << QStringLiteral("-i") << QStringLiteral("pipe:0");
+            arguments << inputQueue() << QStringLiteral("-i") << QStringLiteral("pipe:0");
         } else {
             auto* pipe = new Platform::NamedPipeWriter(this);
             const QString path = QDir(pipeFolder.isEmpty() ? QDir::tempPath() : pipeFolder)
@@ -240,7 +245,7 @@ void ZRStreamDownload::startPipe()
             }
             connect(pipe, &Platform::NamedPipeWriter::taken, this, &ZRStreamDownload::feedPipe);
             running.namedPipe = pipe;
-            arguments << QStringLiteral("-i") << fileArgument(path);
+            arguments << inputQueue() << QStringLiteral("-i") << fileArgument(path);
         }
         maps << mapsOf(m_request.tracks.at(index).kind, int(index));
     }
@@ -317,7 +322,7 @@ QStringList ZRStreamDownload::joinArguments()
     for (qsizetype input = 0; input < kinds.size(); ++input) {
         const QStringList parts = partsOfKind.value(int(kinds.at(input)));
         if (parts.size() == 1) {
-            arguments << QStringLiteral("-i") << fileArgument(parts.first());
+            arguments << inputQueue() << QStringLiteral("-i") << fileArgument(parts.first());
         } else {
             const QString listPath = m_request.outputPath + QStringLiteral(".%1.txt").arg(input);
             QSaveFile list(listPath);
@@ -330,7 +335,7 @@ QStringList ZRStreamDownload::joinArguments()
             }
             m_joinFiles.append(listPath);
             arguments << QStringLiteral("-f") << QStringLiteral("concat") << QStringLiteral("-safe") << QStringLiteral("0")
-                      << QStringLiteral("-i") << fileArgument(listPath);
+                      << inputQueue() << QStringLiteral("-i") << fileArgument(listPath);
         }
         maps << mapsOf(kinds.at(input), int(input));
     }
