@@ -14,6 +14,7 @@
 #include "ui/preferences/ZRHistoryPreferencesViewController.h"
 #include "ui/preferences/ZRNetworkPreferencesViewController.h"
 #include "ui/preferences/ZRPostprocessingPreferencesViewController.h"
+#include "ui/preferences/ZRSearchEnginesViewController.h"
 #include "ui/preferences/ZRSubtitlesPreferencesViewController.h"
 #include "ui/preferences/ZRUpdatesViewController.h"
 #include "ui/preferences/supported_sites/ZRSupportedSitesViewController.h"
@@ -171,5 +172,17 @@ TEST(SettingsPictures, HistoryAndUpdatesPanes)
         QTest::qWait(100);
         EXPECT_TRUE(window->grab().toImage().save(QStringLiteral(TROVIK_BINARY_DIR "/test-output/") + file, "PNG"));
     }
+    ZRPreferencePanesWindowController::destroySharedController();
+}
+
+TEST(SettingsPictures, SearchEnginesPane)
+{
+    ZRPreferencePanesWindowController* window = ZRPreferencePanesWindowController::createSharedController(
+        { { new ZRSearchEnginesViewController, new ZRAdvancedPreferencesViewController } });
+    EXPECT_TRUE(window->selectPane(QStringLiteral("ZRSearchEnginesViewController")));
+    window->showWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(100);
+    EXPECT_TRUE(window->grab().toImage().save(QStringLiteral(TROVIK_BINARY_DIR "/test-output/settings-search-engines.png"), "PNG"));
     ZRPreferencePanesWindowController::destroySharedController();
 }
