@@ -104,14 +104,8 @@ void ZRAppDelegate::applicationWillFinishLaunching()
         QGuiApplication::setQuitOnLastWindowClosed(false);
     });
     // The window and the tray item are never both hidden.
-    if (!ZRApplicationPreferences::showIconInDock() && !ZRApplicationPreferences::showTrovikInMenuBar.get()) {
-        runStep(QStringLiteral("showMenuBarItem"), [] {
-            ZRPreferences::shared().perform([] {
-                ZRApplicationPreferences::showTrovikInMenuBar.set(true);
-                ZRMenuBarItemControl::shared().updateVisibility();
-            });
-        });
-    }
+    if (!ZRApplicationPreferences::showIconInDock() && !ZRApplicationPreferences::showTrovikInMenuBar.get())
+        runStep(QStringLiteral("showMenuBarItem"), [] { ZRMenuBarItemControl::keepTaskbarOrTrayIconShown(); });
 }
 
 void ZRAppDelegate::applicationDidFinishLaunching()

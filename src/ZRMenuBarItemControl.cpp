@@ -1,6 +1,9 @@
 #include "ZRMenuBarItemControl.h"
 
+#include "ZRApplicationPreferences.h"
+
 #include "Platform/SharedInstance.h"
+#include "ZRCore/ZRPreferences.h"
 
 namespace {
 class NoMenuBarItem : public ZRMenuBarItemControl {
@@ -21,4 +24,15 @@ bool ZRMenuBarItemControl::isInstalled() { return dynamic_cast<NoMenuBarItem*>(&
 void ZRMenuBarItemControl::setShared(std::unique_ptr<ZRMenuBarItemControl> control)
 {
     Slot::set(control ? std::move(control) : std::make_unique<NoMenuBarItem>());
+}
+
+bool ZRMenuBarItemControl::keepTaskbarOrTrayIconShown()
+{
+    if (ZRApplicationPreferences::showIconInDock() || ZRApplicationPreferences::showTrovikInMenuBar.get())
+        return false;
+    ZRPreferences::shared().perform([] {
+        ZRApplicationPreferences::showTrovikInMenuBar.set(true);
+        shared().updateVisibility();
+    });
+    return true;
 }

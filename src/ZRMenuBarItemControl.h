@@ -14,10 +14,17 @@ public:
     virtual void togglePopover() = 0;
     // False where the desktop has no tray to show the item in.
     virtual bool canBeShown() const { return true; }
+    // Draws the shown icon again, as after the flag setting changed.
+    virtual void setNeedsDisplay() {}
 
     // A control that does nothing until the tray item installs a real one.
     static ZRMenuBarItemControl& shared();
     static void setShared(std::unique_ptr<ZRMenuBarItemControl> control);
     // False while only the do-nothing control is in place.
     static bool isInstalled();
+
+    // The taskbar icon and the tray icon are never both hidden: with both settings off, turns
+    // "ZRShowTrovikInMenuBar" on and shows the tray icon, in one transaction. True when it had to;
+    // launch and the Appearance pane call it after the taskbar setting changed.
+    static bool keepTaskbarOrTrayIconShown();
 };

@@ -54,6 +54,8 @@ void ZRStatusBarItem::setActions(ZRStatusBarItemPopoverContentViewController::Ac
 
 bool ZRStatusBarItem::canBeShown() const { return m_trayAvailability(); }
 
+void ZRStatusBarItem::setNeedsDisplay() { m_itemView->setNeedsDisplay(); }
+
 void ZRStatusBarItem::updateVisibility()
 {
     const bool wanted = ZRApplicationPreferences::showTrovikInMenuBar.get();

@@ -36,6 +36,7 @@ public:
     bool isPopoverShown() const override;
     void togglePopover() override;
     bool canBeShown() const override;
+    void setNeedsDisplay() override;
 
     ZRStatusBarItemView& itemView() const { return *m_itemView; }
     // The tray icon while the item is shown; none otherwise.

@@ -16,6 +16,7 @@
 #include "ZRCore/HelpBookManager.h"
 #include "ZRCore/ZRAppSetup.h"
 #include "ZRCore/ZRLocalization.h"
+#include "ZRCore/ZRNotificationCenter.h"
 #include "ZRCoreUI/ZRDebugLogMenu.h"
 #include "ZRCoreUI/ZRMenuAdditions.h"
 #include "ZRCoreUI/ZRSystemImage.h"
@@ -124,6 +125,9 @@ void Controller::viewDidLoad()
     m_menuButton->setMenu(m_menu);
 
     updateNoDownloadsView();
+    // Rows without thumbnails are lower: the popover follows at once.
+    ZRNotificationCenter::defaultCenter().addObserver(this, ZRApplicationPreferences::thumbnailsDisabledDidChangeNotification,
+        [this](const ZRNotification&) { updateContentSize(); });
     m_hub.addLinkProcessingProgressObserver(this);
     m_hub.addQueueStateObserver(this);
 
@@ -275,7 +279,10 @@ void Controller::addDebugMenu()
 {
     const QList<QAction*> items = m_menu->actions();
     QAction* before = items.size() >= 3 ? items[items.size() - 3] : nullptr;
+    // The submenu of the last opening goes with it; clearing the menu only drops its item.
+    delete m_debugMenu;
     QMenu* debug = ZRDebugLogMenu::createDebugMenu(m_menu);
+    m_debugMenu = debug;
     QAction* leading = new QAction(m_menu);
     leading->setSeparator(true);
     QAction* trailing = new QAction(m_menu);

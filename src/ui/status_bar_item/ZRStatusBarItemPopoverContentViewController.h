@@ -108,6 +108,7 @@ private:
     QLabel* m_linkProcessingLabel = nullptr;
     ZRDownloadCollectionViewItemProgressIndicator* m_linkProcessingProgressView = nullptr;
     QMenu* m_menu = nullptr;
+    QPointer<QMenu> m_debugMenu;
     QToolButton* m_menuButton = nullptr;
     QLabel* m_noDownloadsImageView = nullptr;
     QWidget* m_noDownloadsView = nullptr;

@@ -2,6 +2,7 @@
 
 #include "ZRApplicationPreferences.h"
 #include "ZRCore/ZRAppSetup.h"
+#include "ZRCore/ZRNotificationCenter.h"
 #include "ui/main_window/ZRCollectionView.h"
 #include "ui/main_window/ZRQueueManagerBaseLayout.h"
 #include "ui/status_bar_item/ZRSimpleRowQueueManager.h"
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 using Controller = ZRStatusBarItemPopoverContentViewController;
@@ -117,11 +119,14 @@ TEST_F(StatusBarItemPopover, TheContentTakesItsHeightFromTheQueue)
         EXPECT_EQ(popover.height(), margins.top + 3 * (96 + spacing) + margins.bottom) << version;
         EXPECT_TRUE(content.noDownloadsView()->isHidden()) << version;
 
-        ZRApplicationPreferences::disableThumbnails.set(true);
-        content.updateContentSize();
+        // The Appearance pane's switch: lower rows, a lower popover.
+        const auto setThumbnailsDisabled = [](bool disabled) {
+            ZRApplicationPreferences::disableThumbnails.set(disabled);
+            ZRNotificationCenter::defaultCenter().post(ZRApplicationPreferences::thumbnailsDisabledDidChangeNotification);
+        };
+        setThumbnailsDisabled(true);
         EXPECT_EQ(popover.height(), margins.top + 3 * (68 + spacing) + margins.bottom) << version;
-        ZRApplicationPreferences::disableThumbnails.set(false);
-        content.updateContentSize();
+        setThumbnailsDisabled(false);
 
         popover.show(QRect(100, 0, 22, 22));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&popover));
@@ -236,7 +241,7 @@ TEST_F(StatusBarItemPopover, ClosesWhenItLosesTheFocus)
 
 namespace {
 // The popover as a click on the tray shows it, grabbed to test-output/<fileName>.
-QImage render(RowTestQueue& queue, const QString& fileName)
+QImage render(RowTestQueue& queue, const QString& fileName, const std::function<void()>& whileShown = {})
 {
     ZRStatusBarItemPopover popover;
     auto* content = new Controller(queue.hub, queue.controller);
@@ -245,6 +250,8 @@ QImage render(RowTestQueue& queue, const QString& fileName)
     popover.show(QRect(1200, 0, 22, 22));
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&popover));
     content->collectionView()->layoutItemsNow();
+    if (whileShown)
+        whileShown();
     QTest::qWait(400);   // fills and fades reach their values
     const QImage image = popover.grab().toImage();
     const QString folder = QStringLiteral(TROVIK_BINARY_DIR "/test-output");
@@ -283,6 +290,12 @@ TEST_F(StatusBarItemPopover, RendersThreeRowsAndTheEmptyQueue)
         RowTestQueue queue;
         const QImage empty = render(queue, QStringLiteral("tray-popover-empty.png"));
         EXPECT_EQ(empty.height(), 29 + Controller::emptyHeight);
+    }
+    {
+        // Links dropped on the empty queue: the line at the top says they are being read.
+        RowTestQueue queue;
+        render(queue, QStringLiteral("tray-popover-reading-links.png"),
+            [&queue] { queue.hub.downloadsControllerWillStartProcessingLinks(&queue.controller); });
     }
     {
         SystemVersion older("14.0");

@@ -1,10 +1,12 @@
 #include "ScriptedAlertPresenter.h"
+#include "app/DelegateTestDoubles.h"
 #include "table_view/RowTestSupport.h"
 
 #include "ZRAppDelegate.h"
 
 #include "ZRApplicationPreferences.h"
 #include "ZRCore/ZRLog.h"
+#include "ui/main_window/ZRTrovikDockProgress.h"
 #include "ui/status_bar_item/ZRStatusBarItem.h"
 #include "ui/status_bar_item/ZRStatusBarItemPopover.h"
 #include "ui/status_bar_item/ZRStatusBarItemView.h"
@@ -277,4 +279,48 @@ TEST(StatusBarItem, TheDelegatesClearFinishedRemovesOnlyDownloadsFinishedWithout
     (*clear)->trigger();
     EXPECT_EQ(engine.downloaders().size(), 3);
     engine.removeDownloaders(engine.downloaders());
+}
+
+// The rule launch and the Appearance pane share: never both the taskbar and the tray icon hidden.
+TEST(StatusBarItem, TheTrayIconComesBackWhenTheTaskbarIconWouldGoToo)
+{
+    RecordingMenuBarItem& recorder = RecordingMenuBarItem::install();
+    const struct {
+        bool taskbar;
+        bool tray;
+        bool changed;
+    } cases[] = {
+        { false, false, true },
+        { false, true, false },
+        { true, false, false },
+        { true, true, false },
+    };
+    for (const auto& c : cases) {
+        ZRApplicationPreferences::showIconInDockPreference.set(c.taskbar);
+        ZRApplicationPreferences::showTrovikInMenuBar.set(c.tray);
+        const int updates = recorder.visibilityUpdates;
+        EXPECT_EQ(ZRMenuBarItemControl::keepTaskbarOrTrayIconShown(), c.changed) << c.taskbar << c.tray;
+        EXPECT_EQ(ZRApplicationPreferences::showTrovikInMenuBar.get(), c.tray || c.changed) << c.taskbar << c.tray;
+        EXPECT_EQ(recorder.visibilityUpdates - updates, c.changed ? 1 : 0) << c.taskbar << c.tray;
+        if (c.changed)
+            EXPECT_TRUE(recorder.menuBarKeyAtUpdate) << "the icon is shown with the setting already on";
+    }
+    ZRApplicationPreferences::showIconInDockPreference.set(true);
+    ZRMenuBarItemControl::setShared(nullptr);
+}
+
+// The Appearance pane sets the flag and asks the shown icon to draw itself again.
+TEST(StatusBarItem, TheShownIconTakesTheFlagWhenAskedToRedraw)
+{
+    ItemRig rig;
+    ZRTrovikDockProgress& dock = ZRTrovikDockProgress::trovikDockIconProgress();
+    dock.showFlag = false;
+    rig.item.updateVisibility();
+    ASSERT_NE(rig.item.statusBarItem(), nullptr);
+    const QImage plain = rig.item.statusBarItem()->icon().pixmap(32).toImage();
+    dock.showFlag = true;
+    EXPECT_EQ(rig.item.statusBarItem()->icon().pixmap(32).toImage(), plain) << "drawn only when asked";
+    rig.item.setNeedsDisplay();
+    EXPECT_NE(rig.item.statusBarItem()->icon().pixmap(32).toImage(), plain);
+    dock.showFlag = false;
 }
