@@ -135,15 +135,10 @@ void ZRAppearancePreferencesViewController::toggleShowTrovikInMenuBar()
 void ZRAppearancePreferencesViewController::toggleShowIconInDock()
 {
     const bool show = isOn(_showIconInDockButton);
-    ZRPreferences::shared().perform([&] {
-        // The taskbar presence and the tray icon are never both hidden.
-        if (!show && !A::showTrovikInMenuBar.get()) {
-            A::showTrovikInMenuBar.set(true);
-            ZRMenuBarItemControl::shared().updateVisibility();
-            _showTrovikInMenuBarButton->setChecked(true);
-        }
-        A::setShowIconInDock(show);
-    });
+    ZRPreferences::shared().perform([show] { A::setShowIconInDock(show); });
+    // The taskbar presence and the tray icon are never both hidden.
+    if (ZRMenuBarItemControl::keepTaskbarOrTrayIconShown())
+        _showTrovikInMenuBarButton->setChecked(true);
     _showTrovikInMenuBarButton->setEnabled(A::showIconInDock());
     ZRActivationPolicy::set(show);
     // The settings window stays in front after the main window changed its place.
@@ -163,5 +158,5 @@ void ZRAppearancePreferencesViewController::toggleShowSolidarityWithUkraine()
     dock.showFlag = show;
     dock.updateDockIcon();
     // The tray icon is drawn again with or without the flag.
-    ZRMenuBarItemControl::shared().updateVisibility();
+    ZRMenuBarItemControl::shared().setNeedsDisplay();
 }

@@ -21,6 +21,8 @@ public:
     {
     }
     void updateVisibility() override { m_shown->append(A::showTrovikInMenuBar.get()); }
+    void setNeedsDisplay() override { ++redraws; }
+    int redraws = 0;
     bool isPopoverShown() const override { return false; }
     void togglePopover() override {}
 
@@ -35,7 +37,9 @@ protected:
         for (const char* key : { "ZRShowIconInDock", "ZRShowTrovikInMenuBar", "ZRQueueSorting", "ZRQueueSortingDirection",
                  "ZRShowSolidarityWithUkraine", "ZRDisableGrid", "ZRDisableThumbnails" })
             ZRPreferences::shared().remove(QLatin1String(key));
-        ZRMenuBarItemControl::setShared(std::make_unique<RecordingMenuBarItem>(&trayUpdates));
+        auto item = std::make_unique<RecordingMenuBarItem>(&trayUpdates);
+        tray = item.get();
+        ZRMenuBarItemControl::setShared(std::move(item));
         ZRActivationPolicy::setHandler([this](bool regular) { policies.append(regular); });
     }
     void TearDown() override
@@ -61,6 +65,7 @@ protected:
 
     QList<bool> trayUpdates;
     QList<bool> policies;
+    RecordingMenuBarItem* tray = nullptr;
     Pane pane;
 };
 } // namespace
@@ -163,7 +168,8 @@ TEST_F(AppearancePane, TheFlagDefaultsByLocaleUntilTheUserChooses)
     box("_showSolidarityWithUkraineButton")->click();
     EXPECT_FALSE(storedSetting(QStringLiteral("ZRShowSolidarityWithUkraine")).toBool());
     EXPECT_FALSE(ZRTrovikDockProgress::trovikDockIconProgress().showFlag);
-    EXPECT_EQ(trayUpdates.size(), 1) << "the tray icon is drawn again";
+    EXPECT_EQ(tray->redraws, 1) << "the tray icon is drawn again";
+    EXPECT_TRUE(trayUpdates.isEmpty());
     for (const auto& [name, expected] : locales) {
         qputenv("LC_ALL", name);
         pane.loadPreferences();
