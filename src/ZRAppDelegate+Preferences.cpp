@@ -8,6 +8,7 @@
 #include "TrovikCore/settings/ZREnginePreferences.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCoreUI/ZRPreferencePanesWindowController.h"
+#include "ZRWindowOpeners.h"
 #include "ui/preferences/PTPrivacyPolicyPreferencesViewController.h"
 #include "ui/preferences/PostprocessingSettingsPane.h"
 #include "ui/preferences/ZRAdvancedPreferencesViewController.h"
@@ -24,6 +25,7 @@
 #include "ui/preferences/supported_sites/ZRSupportedSitesViewController.h"
 #include "ui/preferences/ZRUpdatesViewController.h"
 #include "ui/preferences/custom_integrations/CustomIntegrationsPreferencesController.h"
+#include "ui/preferences/custom_integrations/ZRCustomIntegrationsPreferencesBaseViewController+ConsoleViewController.h"
 #include "ui/preferences/custom_integrations/ZRCustomIntegrationsPreferencesViewController.h"
 
 #include <QPointer>
@@ -54,6 +56,9 @@ ZRPreferencePaneViewController* postprocessingPane()
 
 ZRPreferencePaneViewController* customIntegrationsPane()
 {
+    // The menus open the console whether or not the pane was ever shown.
+    ZRWindowOpeners::setOpener(ZRWindowOpeners::Window::CustomIntegrationsConsole,
+        [] { ZRCustomIntegrationsPreferencesBaseViewController::ConsoleViewController::show(); });
     if (Platform::SystemVersion::isAtLeast(14))
         return new CustomIntegrationsPreferencesController;
     return new ZRCustomIntegrationsPreferencesViewController;

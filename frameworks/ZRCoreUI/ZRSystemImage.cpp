@@ -39,6 +39,7 @@ const QHash<QString, QString>& themeNames()
         { QStringLiteral("pencil"), QStringLiteral("document-edit") },
         { QStringLiteral("plus"), QStringLiteral("list-add") },
         { QStringLiteral("plus.circle"), QStringLiteral("list-add") },
+        { QStringLiteral("minus"), QStringLiteral("list-remove") },
         { QStringLiteral("tag"), QStringLiteral("tag") },
         { QStringLiteral("network"), QStringLiteral("network-workgroup") },
         { QStringLiteral("link"), QStringLiteral("insert-link") },

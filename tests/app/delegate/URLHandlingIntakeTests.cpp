@@ -3,9 +3,12 @@
 
 #include "PlomtideUI/PTSupportDialogWindowController.h"
 #include "RecordingWorkspace.h"
+#include "ScriptedAlertPresenter.h"
 #include "TestEnvironment.h"
 #include "TrovikCore/downloader/ZRDownloader.h"
+#include "TrovikCore/integration/CustomIntegrationRegistry.h"
 #include "ZRCore/ZRLog.h"
+#include "ZRCore/ZRPropertyList.h"
 #include "ZRCoreUI/ZRPreferencePaneViewController.h"
 #include "ZRCoreUI/ZRPreferencePanesWindowController.h"
 
@@ -165,7 +168,10 @@ TEST_F(URLHandling, OtherFilesGoToLinkIntake)
 
 TEST_F(URLHandling, AnIntegrationFileFirstIsImportedAndTheRestIgnored)
 {
-    const QUrl integration = writeFile(QStringLiteral("site.tkci"), "<plist/>");
+    ScriptedAlertPresenter& alerts = ScriptedAlertPresenter::install();
+    CustomIntegration written;
+    written.setName(QStringLiteral("Opened Site"));
+    const QUrl integration = writeFile(QStringLiteral("site.tkci"), *ZRPropertyList::xmlData(written.dictionaryRepresentation()));
     ZRLogCapture log;
     delegate->openURLs({ integration, QUrl(QStringLiteral("https://example.com/a")) });
 
@@ -176,6 +182,17 @@ TEST_F(URLHandling, AnIntegrationFileFirstIsImportedAndTheRestIgnored)
     ASSERT_TRUE(settings->currentPane());
     EXPECT_EQ(settings->currentPane()->paneIdentifier(), QStringLiteral("com.maroveld.preferences.custom.integration"));
     EXPECT_TRUE(processedLinks().isEmpty());
+    CustomIntegration* imported = CustomIntegrationRegistry::shared().integration(written.identifier());
+    ASSERT_TRUE(imported);
+    EXPECT_EQ(imported->name(), QStringLiteral("Opened Site"));
+    EXPECT_TRUE(alerts.asked().isEmpty());
+    CustomIntegrationRegistry::shared().removeIntegration(imported);
+
+    // A file that is no integration is answered with the alert and adds nothing.
+    const qsizetype before = CustomIntegrationRegistry::shared().availableIntegrations().size();
+    delegate->openURLs({ writeFile(QStringLiteral("broken.tkci"), "<plist/>") });
+    EXPECT_EQ(alerts.askedMessages(), QStringList { QStringLiteral("Could not import integration.") });
+    EXPECT_EQ(CustomIntegrationRegistry::shared().availableIntegrations().size(), before);
 }
 
 TEST_F(URLHandling, AnIntegrationFileLaterInTheListIsAnOrdinaryLink)
