@@ -1,6 +1,7 @@
 #include "ui/preferences/custom_integrations/ZRCustomIntegrationsPreferencesBaseViewController.h"
 
 #include "TrovikCore/integration/CustomIntegrationRegistry.h"
+#include "ui/preferences/custom_integrations/CustomIntegrationOnlineRegistryBrowserViewController.h"
 #include "ZRCore/HelpBookManager.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCore/ZRLog.h"
@@ -121,14 +122,18 @@ void ZRCustomIntegrationsPreferencesBaseViewController::exportIntegration(Custom
     ZRAlertPresenter::shared().runModal(alert);
 }
 
-void ZRCustomIntegrationsPreferencesBaseViewController::showRegistryBrowser()
+CustomIntegrationOnlineRegistryBrowserViewController* ZRCustomIntegrationsPreferencesBaseViewController::showRegistryBrowser()
 {
-    ZRAlert alert;
-    alert.messageText = Localized("The Custom Integrations Market is not available yet.");
-    alert.informativeText = Localized("Integrations shared by others can be imported from their files meanwhile.");
-    alert.style = ZRAlert::Style::Informational;
-    alert.addOKButton();
-    ZRAlertPresenter::shared().present(alert, alertWindow(), [](const ZRAlertResult&) {});
+    auto* browser = new CustomIntegrationOnlineRegistryBrowserViewController(this, CustomIntegrationsOnlineRegistry::shared(), *m_registry);
+    browser->setAttribute(Qt::WA_DeleteOnClose);
+    connect(browser, &CustomIntegrationOnlineRegistryBrowserViewController::integrationsChanged, this, &ZRCustomIntegrationsPreferencesBaseViewController::reload);
+    browser->open();
+    return browser;
+}
+
+void ZRCustomIntegrationsPreferencesBaseViewController::showCustomIntegrationImportSelecting(const CustomIntegrationsOnlineRegistry::Entry& entry)
+{
+    showRegistryBrowser()->setSelectEntryAfterRefresh(entry);
 }
 
 void ZRCustomIntegrationsPreferencesBaseViewController::showSubmission(CustomIntegration*)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TrovikCore/integration/CustomIntegrationsOnlineRegistry.h"
 #include "ZRCoreUI/ZRPreferencePaneViewController.h"
 
 #include <QColor>
@@ -8,6 +9,7 @@
 #include <optional>
 
 class CustomIntegration;
+class CustomIntegrationOnlineRegistryBrowserViewController;
 class CustomIntegrationRegistry;
 
 // The custom-integrations settings pane; both of its forms share this identity, the save of
@@ -55,8 +57,11 @@ public:
     // The file name the save panel proposes: the name as one file name with the extension.
     static QString proposedFileName(const QString& integrationName);
 
-    // The community market and the submission sheet are not built yet; each says so.
-    void showRegistryBrowser();
+    // The community market as a sheet of this pane; its installs and removals rebuild the list.
+    CustomIntegrationOnlineRegistryBrowserViewController* showRegistryBrowser();
+    // The market with the row of a failed link's integration selected once it has loaded.
+    void showCustomIntegrationImportSelecting(const CustomIntegrationsOnlineRegistry::Entry& entry);
+    // The submission sheet is not built yet; it says so.
     void showSubmission(CustomIntegration* integration);
     static void showHelp();
     // How both forms show whether a pattern compiles: the system green darkened by 0.3, or red.

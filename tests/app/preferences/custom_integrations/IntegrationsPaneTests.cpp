@@ -1,6 +1,7 @@
 #include "preferences/custom_integrations/IntegrationPaneTestSupport.h"
 
 #include "ZRCore/ZRPropertyList.h"
+#include "ui/preferences/custom_integrations/CustomIntegrationOnlineRegistryBrowserViewController.h"
 #include "ui/preferences/custom_integrations/CustomIntegrationEditorView.h"
 #include "ui/preferences/custom_integrations/CustomIntegrationsListView.h"
 #include "ui/preferences/custom_integrations/CustomIntegrationsPreferencesController.h"
@@ -182,5 +183,19 @@ TEST_F(IntegrationsPane, SavingThePaneWritesTheRegistry)
     integration->setName(QStringLiteral("After"));
     pane->savePreferences();
     EXPECT_EQ(CustomIntegrationRegistry(registry->filePath()).availableIntegrations().value(0)->name(), QStringLiteral("After"));
+}
+} // namespace
+
+namespace {
+TEST_F(IntegrationsPane, TheMarketOpensAsASheetOfThePane)
+{
+    makePane();
+    QPointer<CustomIntegrationOnlineRegistryBrowserViewController> browser = pane->showRegistryBrowser();
+    ASSERT_TRUE(browser);
+    EXPECT_TRUE(browser->isVisible());
+    EXPECT_EQ(browser->parentWidget(), pane.get());
+    EXPECT_EQ(browser->windowModality(), Qt::WindowModal);
+    browser->done();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return browser.isNull(); })) << "it goes when closed";
 }
 } // namespace
