@@ -5,7 +5,7 @@
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCore/ZRRegex.h"
 #include "ZRCoreUI/ZRSystemImage.h"
-#include "ui/preferences/BetaBadge.h"
+#include "ui/shared_views/BetaBadge.h"
 #include "ui/preferences/custom_integrations/CodeEditorView.h"
 #include "ui/preferences/custom_integrations/ZRCustomIntegrationsPreferencesBaseViewController+ConsoleViewController.h"
 
