@@ -100,9 +100,10 @@ void ZRPageDownloader::prepareDownload(const std::optional<ZRVideoQuality>& prev
     });
 }
 
-void ZRPageDownloader::pageFetched(const QByteArray& html, const QUrl& pageURL)
+void ZRPageDownloader::pageFetched(const QByteArray& html, const QUrl& pageURL) { mediaFound(ZRPageExtractor::extract(html, pageURL), pageURL); }
+
+void ZRPageDownloader::mediaFound(const ZRPageMedia& page, const QUrl& pageURL)
 {
-    const ZRPageMedia page = ZRPageExtractor::extract(html, pageURL);
     if (page.isProtected) {
         preparationFinished(ZRError { ZRError::ErrorType::ProtectedContent, Localized("The media on this page is protected and cannot be downloaded.") });
         return;

@@ -37,6 +37,9 @@ protected:
     void automaticStopDateChanged() override;
     void writeJson(QJsonObject& object) const override;
     void readJson(const QJsonObject& object) override;
+    // What the page offers, however it was found: the first item becomes this download, the
+    // others join the queue.
+    void mediaFound(const ZRPageMedia& page, const QUrl& pageURL);
 
 private:
     void pageFetched(const QByteArray& html, const QUrl& pageURL);

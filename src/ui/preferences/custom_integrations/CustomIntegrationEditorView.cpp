@@ -6,6 +6,7 @@
 #include "ZRCore/ZRRegex.h"
 #include "ZRCoreUI/ZRSystemImage.h"
 #include "ui/shared_views/BetaBadge.h"
+#include "ui/wizard/CustomIntegrationWizardView.h"
 #include "ui/preferences/custom_integrations/CodeEditorView.h"
 #include "ui/preferences/custom_integrations/ZRCustomIntegrationsPreferencesBaseViewController+ConsoleViewController.h"
 
@@ -26,7 +27,7 @@ using Integration = CustomIntegration;
 
 CustomIntegrationEditorView::WizardPresenter& wizardPresenter()
 {
-    static CustomIntegrationEditorView::WizardPresenter presenter;
+    static CustomIntegrationEditorView::WizardPresenter presenter = CustomIntegrationEditorView::defaultWizardPresenter();
     return presenter;
 }
 
@@ -69,6 +70,11 @@ QFormLayout* formLayout(QWidget* section)
 } // namespace
 
 void CustomIntegrationEditorView::setWizardPresenter(WizardPresenter presenter) { wizardPresenter() = std::move(presenter); }
+
+CustomIntegrationEditorView::WizardPresenter CustomIntegrationEditorView::defaultWizardPresenter()
+{
+    return [](CustomIntegration* integration, QWidget* window) { CustomIntegrationWizardView::open(integration, window); };
+}
 
 CustomIntegrationEditorView::CustomIntegrationEditorView(QWidget* parent)
     : QStackedWidget(parent)

@@ -26,10 +26,11 @@ public:
     void setIntegration(CustomIntegration* integration);
     CustomIntegration* integration() const { return m_integration; }
 
-    // The wizard that writes a detecting integration's rules; until one is installed the
-    // button says it is not available.
+    // What opens the wizard that writes a detecting integration's rules: the wizard sheet
+    // unless a test puts its own; without one the button says it is not available.
     using WizardPresenter = std::function<void(CustomIntegration* integration, QWidget* window)>;
     static void setWizardPresenter(WizardPresenter presenter);
+    static WizardPresenter defaultWizardPresenter();
 
     bool isURLRegexValid() const { return m_isURLRegexValid; }
     bool isMatchRegexValid() const { return m_isMatchRegexValid; }

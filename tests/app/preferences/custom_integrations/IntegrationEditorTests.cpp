@@ -124,7 +124,7 @@ TEST_F(IntegrationEditor, TheConnectionLimitIsOnlyThereWhileChecked)
     EXPECT_FALSE(editor.connectionLimitField()->isVisible());
 }
 
-TEST_F(IntegrationEditor, TheWizardRowIsForDetectionOnTheNewestSystemAndSaysItIsNotThereYet)
+TEST_F(IntegrationEditor, TheWizardRowIsForDetectionOnTheNewestSystemAndOpensTheWizard)
 {
     integration->setExecutionType(Integration::ExecutionType::resourceDetection);
     for (const char* version : { "26.0", "15.4" }) {
@@ -134,8 +134,17 @@ TEST_F(IntegrationEditor, TheWizardRowIsForDetectionOnTheNewestSystemAndSaysItIs
     }
     qputenv("TROVIK_SYSTEM_VERSION", "26.0");
     integration->setName(QStringLiteral("again"));
+    EXPECT_TRUE(editor.wizardButton()->isEnabled());
+    EXPECT_EQ(editor.wizardButton()->text(), QStringLiteral("Create Automatically..."));
+    QList<CustomIntegration*> opened;
+    CustomIntegrationEditorView::setWizardPresenter([&](CustomIntegration* edited, QWidget*) { opened.append(edited); });
+    editor.wizardButton()->click();
+    EXPECT_EQ(opened, QList { integration }) << "for the integration shown";
+    CustomIntegrationEditorView::setWizardPresenter(nullptr);
+    integration->setName(QStringLiteral("without a wizard"));
     EXPECT_FALSE(editor.wizardButton()->isEnabled());
     EXPECT_TRUE(editor.wizardButton()->text().contains(QStringLiteral("not available yet")));
+    CustomIntegrationEditorView::setWizardPresenter(CustomIntegrationEditorView::defaultWizardPresenter());
     integration->setExecutionType(Integration::ExecutionType::script);
     EXPECT_FALSE(editor.wizardRow()->isVisible());
     qunsetenv("TROVIK_SYSTEM_VERSION");
