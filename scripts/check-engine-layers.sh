@@ -2,7 +2,7 @@
 # Inside the engine, includes point down the layer order only (see README, "Layout").
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../frameworks/TrovikCore"
-order=(settings history transfer postprocessing media web downloader direct hls dash page integration queue search)
+order=(settings history transfer postprocessing media web downloader direct hls dash page integration queue search guided)
 rank() { local i; for i in "${!order[@]}"; do [[ ${order[$i]} == "$1" ]] && { echo "$i"; return; }; done; echo -1; }
 status=0
 for file in */*.h */*.cpp; do

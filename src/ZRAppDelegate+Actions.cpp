@@ -10,6 +10,7 @@
 #include "ZRLoginDialog.h"
 #include "ZRMakerWebPages.h"
 #include "ui/guided_extraction/ZRGuidedExtractionWindowController.h"
+#include "ui/guided_extraction/ZRLoginHelper.h"
 #include "ui/main_window/ZRMainWindow.h"
 
 QWidget* ZRAppDelegate::visibleMainWindow() const
@@ -19,8 +20,8 @@ QWidget* ZRAppDelegate::visibleMainWindow() const
 
 void ZRAppDelegate::showLoginDialogForURL()
 {
-    // The login page opens in the built-in browser, whose website data the downloads share.
-    ZRLoginDialog::run(visibleMainWindow(), &ZRGuidedExtractionWindowController::openURLInUserGuidedExtraction);
+    // The login browser shares its website data with the engine's downloads.
+    ZRLoginDialog::run(visibleMainWindow(), &ZRLoginHelper::showLoginBrowser);
 }
 
 void ZRAppDelegate::showPreferences()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QWebEngineProfile;
 
 // The one browser profile of the application: guided extraction, its pop-ups, the wizard,
@@ -10,6 +12,10 @@ public:
     // Made on first use, after the application object; kept on disk in the data and cache
     // folders and owned by the application, so it outlives every page made on it.
     static QWebEngineProfile* shared();
+
+    // Runs `teardown` when the application object goes, before Qt WebEngine shuts down, so
+    // owners of pages end them while the profile can still let them go.
+    static void beforeShutdown(std::function<void()> teardown);
 
     // The profile's storage name; its files live under the data folder's "WebProfile".
     static constexpr const char* storageName = "trovik";

@@ -1,54 +1,143 @@
 #pragma once
 
+#include "TrovikCore/guided/UGEResourceItems.h"
+#include "TrovikCore/guided/ZRUGEExtension.h"
+#include "ui/guided_extraction/WebViewProvider.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
 #include <memory>
 
+class QAbstractButton;
+class QLineEdit;
+class QProgressBar;
+class QToolButton;
 class QLabel;
+class UGEResourceProcessor;
+class ZRBadgedButton;
+class ZRDownloader;
+class ZRUGELinksController;
+class ZRUGEResultsList;
+class ZRWebEngineViewProvider;
 
-// The one window of user-guided extraction, made on demand and forgotten when it closes.
-// Until it has a browser of its own, web links open in the desktop's browser.
-class ZRGuidedExtractionWindowController : public QObject {
+// The one window of user-guided extraction: a browser on the application's shared profile
+// whose resource processor lists what the page loads that can be downloaded; the user hands
+// results to the queue one by one, all at once or as a playlist. Made on demand and
+// forgotten when it closes, so the next opening starts afresh.
+class ZRGuidedExtractionWindowController : public QObject, public WebViewProviderDelegate, public ZRUserGuidedExtractionInterface {
     Q_OBJECT
 public:
     ZRGuidedExtractionWindowController();
     ~ZRGuidedExtractionWindowController() override;
 
-    // Null until the window is first needed.
+    // The controller made on demand (its window not shown), or null before.
     static ZRGuidedExtractionWindowController* shared();
+    static ZRGuidedExtractionWindowController& sharedController();
     // Replaces the controller (null forgets it); tests install their own.
     static void setShared(std::unique_ptr<ZRGuidedExtractionWindowController> controller);
 
     static void show();
     static void openURLInUserGuidedExtraction(const QUrl& url);
 
-    QWidget* window() const { return m_window.get(); }
-    QUrl currentURL() const { return m_currentURL; }
-    // Only web links are loaded; anything else is refused with a log line.
+    // Made (and set up) on first use.
+    QWidget* window();
+    void showWindow();
+    // A web page, or a "javascript:" link run in the shown page.
     void loadURL(const QUrl& url);
+    // The web page last asked for; empty before any.
+    QUrl currentURL() const { return m_currentURL; }
+    // The address field's action: the typed text completed to an address and loaded.
+    void go();
+    void goBackOrForward(int segment);
+    void selectAddressBar();
+    void exportToPDF(const QString& filePath);
+    void showHelp();
 
     // True from the start of a hand-off of found links to the queue until it has completed.
     bool _isAddingLinksToQueue = false;
 
-    // How many found results the window lists; closing with many of them asks first.
-    int listedResultCount() const { return m_listedResultCount; }
-    void setListedResultCount(int count) { m_listedResultCount = count; }
-    static constexpr int resultCountWorthAWarning = 10;
-
     // May ask the user; false keeps the window open.
     virtual bool windowShouldClose(QWidget* window);
 
+    // Results (the hand-off side).
+    void addLinksToDownloadQueue(const QList<std::shared_ptr<UGEDownloaderItem>>& items, bool displayNotification,
+        bool removeFromTableView, QAbstractButton* sender);
+    // A row's add action: the one result to the queue with a confirmation; none only beeps.
+    static void addResultToQueue(const std::shared_ptr<UGEDownloaderItem>& item);
+    void _removeLinksFromTableView(const QList<std::shared_ptr<UGEExtractedItem>>& items);
+    void addAll(QAbstractButton* sender = nullptr);
+    void clear();
+    void search(const QString& text);
+    void toggleSidebar();
+    // Engine extensions may call this from any thread.
+    void addDownloaders(const QList<ZRDownloader*>& downloaders) override;
+    void evaluateJavaScript(const QString& script, std::function<void(const std::optional<QString>&)> completion) override;
+    // Every extension whose pattern matches the load's address is told of it, in order.
+    void runExtensions(const UGERequest& request, const ZRHTTPProbeResult& response);
+
+    ZRUGELinksController* linksController() const { return m_linksController; }
+    UGEResourceProcessor* resourceProcessor() const { return m_resourceProcessor; }
+    WebViewProvider* webViewProvider();
+    ZRWebEngineViewProvider* webEngineViewProvider();
+    // Widgets the tests and the picture reach.
+    QLineEdit* addressField() const { return m_addressTextField; }
+    ZRBadgedButton* extractedLinksToolbarButton() const { return m_extractedLinksToolbarButton; }
+    ZRBadgedButton* imagesToolbarButton() const { return m_extractedImageItemsToolbarButton; }
+    ZRBadgedButton* subtitlesToolbarButton() const { return m_extractedSubtitleItemsToolbarButton; }
+    QToolButton* backButton() const { return m_backButton; }
+    QToolButton* forwardButton() const { return m_forwardButton; }
+    ZRUGEResultsList* sidebarList() const { return m_sidebarList; }
+
+    static constexpr int resultCountWorthAWarning = 10;
+    static constexpr const char* firstRunKey = "ZRGuidedExtractionFirstRun_T3_b2";
+
+    // WebViewProviderDelegate
+    void webViewDidCommitMainFrameLoad(const std::optional<QUrl>& url, const std::optional<QUrl>& previousURL) override;
+    void webViewDidFinishMainFrameLoad() override;
+    void updateLoadProgress(double progress) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Where the page is loaded; tests of the callers replace it.
+    virtual void loadPage(const QUrl& url);
 
 private:
-    static ZRGuidedExtractionWindowController& ensureShared();
-    void showWindow();
+    void windowDidLoad();
+    void buildWindow();
+    void windowWillClose();
+    void refreshNavigationSegments();
+    void showWelcomeAlertOnFirstRun();
+    void didAddItem(const std::shared_ptr<UGEExtractedItem>& item);
+    void didCollapseItem(const std::shared_ptr<UGEDownloaderItem>& item);
+    void didRemoveItems(const QList<std::shared_ptr<UGEExtractedItem>>& items);
+    void _updateExtractedLinksButtonBadges();
+    void _updateSidebarVisibility();
+    bool _isMainWindowVisible() const;
+    void handOffAsPlaylist(const QList<std::shared_ptr<UGEDownloaderItem>>& items);
+    static QList<ZRDownloader*> takeDownloaders(const QList<std::shared_ptr<UGEDownloaderItem>>& items);
+    void showFindBar();
 
     std::unique_ptr<QWidget> m_window;
-    QLabel* m_statusLabel = nullptr;
+    UGEResourceProcessor* m_resourceProcessor = nullptr;
+    ZRWebEngineViewProvider* m_webViewProvider = nullptr;
+    ZRUGELinksController* m_linksController = nullptr;
+    QLineEdit* m_addressTextField = nullptr;
+    QToolButton* m_backButton = nullptr;
+    QToolButton* m_forwardButton = nullptr;
+    QProgressBar* m_progressBar = nullptr;
+    ZRBadgedButton* m_extractedLinksToolbarButton = nullptr;
+    ZRBadgedButton* m_extractedImageItemsToolbarButton = nullptr;
+    ZRBadgedButton* m_extractedSubtitleItemsToolbarButton = nullptr;
+    QToolButton* m_toggleSidebarButton = nullptr;
+    QWidget* m_sidebar = nullptr;
+    QLineEdit* m_searchField = nullptr;
+    ZRUGEResultsList* m_sidebarList = nullptr;
+    QWidget* m_webViewEnclosingView = nullptr;
+    QWidget* m_findBar = nullptr;
+    QLineEdit* m_findField = nullptr;
+    QPointer<QWidget> m_extractedLinksPopover;
+    bool m_closing = false;
     QUrl m_currentURL;
-    int m_listedResultCount = 0;
 };

@@ -3,6 +3,7 @@
 #include "ZRIntakeEngine.h"
 #include "ui/main_window/ZRMainWindowQueueServices.h"
 #include "ui/guided_extraction/ZRGuidedExtractionWindowController.h"
+#include "ui/guided_extraction/ZRLoginHelper.h"
 
 #include "TrovikCore/downloader/ZRDownloaderClass.h"
 #include "TrovikCore/history/SuppressedActionsLogManager.h"
@@ -110,8 +111,8 @@ SuppressedActionsView::RowActions SuppressedActionsView::RowActions::standard()
         if (const ZRDownloaderClass* downloaderClass = ZRDownloader::downloaderClass(url))
             ZRIntakeEngine::shared().addDownloaders({ downloaderClass->make(url, ZRDownloadQualities::empty()) });
     };
-    // The login page opens in the built-in browser, whose website data the downloads share.
-    actions.logIn = &ZRGuidedExtractionWindowController::openURLInUserGuidedExtraction;
+    // The login browser shares its website data with the engine's downloads.
+    actions.logIn = &ZRLoginHelper::showLoginBrowser;
     actions.openInUserGuidedExtraction = &ZRGuidedExtractionWindowController::openURLInUserGuidedExtraction;
     // The queue reset is offered only at launch; its help page says how to ask for it.
     actions.explainQueueReset = [] { ZRMainWindowQueueServices::shared().openHelpPage(QStringLiteral("reporting"), QStringLiteral("html")); };

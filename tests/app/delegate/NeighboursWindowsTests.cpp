@@ -3,10 +3,12 @@
 #include "ScriptedAlertPresenter.h"
 
 #include "TestEnvironment.h"
+#include "TrovikCore/direct/HTTPDirectDownloader.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
 #include "ZRApplicationPreferences.h"
 #include "ZRCore/ZRLog.h"
 #include "ui/guided_extraction/ZRGuidedExtractionWindowController.h"
+#include "ui/guided_extraction/ZRUGELinksController.h"
 #include "ui/intro/ZRIntroWindowController.h"
 #include "ui/quicklook/ZRQuickLookWindowController.h"
 
@@ -93,6 +95,15 @@ protected:
         workspace = RecordingWorkspace::install();
         alerts = &ScriptedAlertPresenter::install();
         ZRPreferences::shared().remove(ZREnginePreferences::warnWhenClosingUGEWithResults.key());
+        ZRPreferences::shared().setBoolean(QString::fromLatin1(ZRGuidedExtractionWindowController::firstRunKey), true);
+    }
+    static void listResults(ZRGuidedExtractionWindowController& controller, int count)
+    {
+        controller.clear();
+        QList<ZRDownloader*> downloaders;
+        for (int index = 0; index < count; ++index)
+            downloaders.append(new HTTPDirectDownloader(QUrl(QStringLiteral("http://127.0.0.1/%1.mp4").arg(index)), {}));
+        controller.addDownloaders(downloaders);
     }
     void TearDown() override { ZRGuidedExtractionWindowController::setShared(nullptr); }
 
@@ -114,9 +125,11 @@ TEST_F(NeighboursGuidedExtraction, OnlyWebLinksReachTheBrowser)
         { "https://", false },
     };
     for (const auto& c : cases) {
-        workspace->openedUrls.clear();
-        ZRGuidedExtractionWindowController::openURLInUserGuidedExtraction(QUrl(QString::fromLatin1(c.link)));
-        EXPECT_EQ(workspace->openedUrls.size(), c.opened ? 1 : 0) << c.link;
+        ZRGuidedExtractionWindowController::setShared(nullptr);
+        const QUrl link(QString::fromLatin1(c.link));
+        ZRGuidedExtractionWindowController::openURLInUserGuidedExtraction(link);
+        EXPECT_EQ(ZRGuidedExtractionWindowController::shared()->currentURL(), c.opened ? link : QUrl()) << c.link;
+        EXPECT_TRUE(workspace->openedUrls.isEmpty()) << "the desktop's browser is not involved";
         ASSERT_NE(ZRGuidedExtractionWindowController::shared(), nullptr);
         EXPECT_TRUE(ZRGuidedExtractionWindowController::shared()->window()->isVisible()) << c.link;
     }
@@ -126,11 +139,11 @@ TEST_F(NeighboursGuidedExtraction, ClosingWithManyResultsAsksAndTheCheckBoxTurns
 {
     ZRGuidedExtractionWindowController::show();
     ZRGuidedExtractionWindowController& controller = *ZRGuidedExtractionWindowController::shared();
-    controller.setListedResultCount(9);
+    listResults(controller, 9);
     EXPECT_TRUE(controller.windowShouldClose(controller.window()));
     EXPECT_TRUE(alerts->asked().isEmpty()) << "fewer than ten results close without asking";
 
-    controller.setListedResultCount(10);
+    listResults(controller, 10);
     alerts->answer(ZRAlertFirstButtonReturn);
     EXPECT_FALSE(controller.windowShouldClose(controller.window()));
     const ZRAlert& asked = alerts->lastAlert();
@@ -152,7 +165,7 @@ TEST_F(NeighboursGuidedExtraction, ARefusedCloseKeepsTheWindowAndAnAcceptedOneFo
 {
     ZRGuidedExtractionWindowController::show();
     ZRGuidedExtractionWindowController* controller = ZRGuidedExtractionWindowController::shared();
-    controller->setListedResultCount(12);
+    listResults(*controller, 12);
     alerts->answer(ZRAlertFirstButtonReturn);
     EXPECT_FALSE(controller->window()->close());
     EXPECT_TRUE(controller->window()->isVisible());

@@ -91,4 +91,8 @@ public:
     }
 
     static ScriptedGuidedExtraction& install() { return installShared<ScriptedGuidedExtraction>(&ZRGuidedExtractionWindowController::setShared); }
+
+protected:
+    // The pages these tests name are not loopback ones; none is fetched.
+    void loadPage(const QUrl&) override {}
 };

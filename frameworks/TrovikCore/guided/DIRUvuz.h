@@ -1,0 +1,103 @@
+#pragma once
+
+#include "ZRCore/ZRPreference.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+#include <functional>
+#include <optional>
+
+class QObject;
+
+// The built-in browser's lasting state: the page on show, the options (saved on every change),
+// the address history and the bookmarks (files in the data folder), and the two providers the
+// application registers for what the engine cannot show itself.
+class DIRUvuz {
+public:
+    struct Options {
+        bool collapsesHLSItems = true;
+        bool includesCompatibilityLayer = false;
+        bool isMuted = false;
+        bool showsSidebar = true;
+        QString userAgent;
+
+        QJsonObject toJson() const;
+        static std::optional<Options> fromJson(const QJsonObject& object);
+        friend bool operator==(const Options&, const Options&) = default;
+    };
+
+    struct HistoryItem {
+        QString pageTitle;
+        QString urlString;
+    };
+
+    struct Bookmark {
+        QString name;
+        QUrl url;
+        QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    };
+
+    class HistoryController {
+    public:
+        // Pages whose title or address holds the text (case-insensitive), most recent first.
+        QList<HistoryItem> search(const QString& text, int maxCount) const;
+        // A visit moves the page to the front; the history keeps the latest maximumCount pages.
+        void recordVisit(const QUrl& url, const QString& pageTitle);
+        void save();
+        void load();
+        static constexpr int maximumCount = 1000;
+
+    private:
+        QList<HistoryItem> m_items;
+        bool m_loaded = false;
+    };
+
+    class SystemNotificationProvider {
+    public:
+        virtual ~SystemNotificationProvider() = default;
+        virtual void showMessage(const QString& message, const std::optional<QString>& description, const QString& identifier) = 0;
+        virtual void showProgressIndicator(const std::optional<QString>& text) = 0;
+        virtual void hideProgressIndicator() = 0;
+    };
+
+    // A window around a pop-up's web view, made by the application.
+    class AuxilliaryWebViewController {
+    public:
+        virtual ~AuxilliaryWebViewController() = default;
+        virtual QObject* webView() const = 0;
+        virtual void show() = 0;
+        virtual void close() = 0;
+    };
+    using AuxilliaryWebViewControllerFactory = std::function<AuxilliaryWebViewController*(
+        QObject* webView, const std::function<void(QObject*)>& loadAction, const std::function<void(QObject*)>& closeAction)>;
+
+    struct Providers {
+        SystemNotificationProvider* systemNotificationProvider = nullptr;
+        AuxilliaryWebViewControllerFactory auxilliaryWebViewController;
+    };
+
+    static DIRUvuz& shared();
+
+    std::optional<QUrl> currentURL;
+    Providers providers;
+    HistoryController historyController;
+
+    Options options() const;
+    void setOptions(const Options& options);
+
+    QList<Bookmark> bookmarks() const;
+    void setBookmarks(const QList<Bookmark>& bookmarks) { m_bookmarks = bookmarks; }
+    void saveBookmarks();
+    bool synchronizeBookmarks = false;
+
+    static constexpr const char* optionsKey = "DIRUvuzOptions";
+    // Whether pages may open pop-up windows (a few at a time).
+    static inline const ZRPreference<bool> arePopupWindowsEnabledInUserGuidedExtraction { "arePopupWindowsEnabledInUserGuidedExtraction", true };
+
+private:
+    DIRUvuz();
+    mutable std::optional<QList<Bookmark>> m_bookmarks;
+};
