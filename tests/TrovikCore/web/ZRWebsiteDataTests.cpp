@@ -77,7 +77,10 @@ TEST(ZRWebsiteData, RemovingASitesCookiesKeepsLookalikesInTheBrowserAndTheEngine
     data.removeCookies({ QStringLiteral("example.com") });
     EXPECT_TRUE(QTest::qWaitFor([] { return loadedSites() == QStringList { "badexample.com", "other.org" }; }, 10000))
         << loadedSites().join(u' ').toStdString();
-    EXPECT_EQ(engineCookieDomains(), QStringList { QStringLiteral("engine@badexample.com") });
+    // The engine's jar also holds the browser's cookies (mirrored from the profile): the lookalike's and the other site's stay.
+    QStringList engineDomains = engineCookieDomains();
+    engineDomains.sort();
+    EXPECT_EQ(engineDomains, (QStringList { "d@badexample.com", "e@other.org", "engine@badexample.com" }));
 
     data.removeAllCookies();
     EXPECT_TRUE(QTest::qWaitFor([] { return loadedSites().isEmpty(); }, 10000));
