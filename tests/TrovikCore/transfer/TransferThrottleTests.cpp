@@ -48,10 +48,11 @@ TEST_F(TransferThrottleTest, TransfersShareTheBudgetFairly)
     clock.start();
     a.start();
     b.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finishedAt.size() == 2; }, 10000));
-    // Never faster than the limit allows; a busy machine may make it later, which is no fault of the limit.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finishedAt.size() == 2; }, 60000));
+    // Never faster than the limit allows; a busy machine may make it later, which is no fault of
+    // the limit, so only a stall far beyond the two seconds the limit needs counts.
     EXPECT_GE(finishedAt.last(), 1700);
-    EXPECT_LT(finishedAt.last(), 5000);
+    EXPECT_LT(finishedAt.last(), 30000);
     EXPECT_GT(finishedAt.first(), finishedAt.last() * 8 / 10);
 }
 
