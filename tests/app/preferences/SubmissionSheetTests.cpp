@@ -3,7 +3,10 @@
 #include "PlomtideUI/PTPreferences.h"
 #include "ScriptedAlertPresenter.h"
 #include "ZRCore/ZRPreferences.h"
+#include "TestEnvironment.h"
+#include "TrovikCore/integration/CustomIntegrationRegistry.h"
 #include "ui/preferences/custom_integrations/CustomIntegrationSubmissionViewController.h"
+#include "ui/preferences/custom_integrations/CustomIntegrationsPreferencesController.h"
 #include "ui/support/ZRURLReportingController.h"
 
 #include <QCheckBox>
@@ -152,6 +155,18 @@ TEST_F(SubmissionSheet, OnlyA2xxAnswerCountsAndOnlyThenIsTheAddressKept)
         // The next sheet opens with the address kept.
         EXPECT_EQ(Sheet(&integration).emailField()->text(), *PTPreferences::lastEmailAddressUsed.get()) << entry.status;
     }
+}
+
+TEST_F(SubmissionSheet, ThePanesSubmitOpensTheSheetForTheIntegration)
+{
+    CustomIntegrationRegistry registry(TestEnvironment::current().root() + QStringLiteral("/submission/custom-integrations.plist"));
+    CustomIntegrationsPreferencesController pane(&registry);
+    pane.show();
+    pane.showSubmission(&integration);
+    auto* sheet = pane.findChild<Sheet*>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(alerts.asked().isEmpty());
 }
 
 TEST_F(SubmissionSheet, Picture)

@@ -2,6 +2,7 @@
 
 #include "TrovikCore/integration/CustomIntegrationRegistry.h"
 #include "ui/preferences/custom_integrations/CustomIntegrationOnlineRegistryBrowserViewController.h"
+#include "ui/preferences/custom_integrations/CustomIntegrationSubmissionViewController.h"
 #include "ZRCore/HelpBookManager.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCore/ZRLog.h"
@@ -136,14 +137,13 @@ void ZRCustomIntegrationsPreferencesBaseViewController::showCustomIntegrationImp
     showRegistryBrowser()->setSelectEntryAfterRefresh(entry);
 }
 
-void ZRCustomIntegrationsPreferencesBaseViewController::showSubmission(CustomIntegration*)
+void ZRCustomIntegrationsPreferencesBaseViewController::showSubmission(CustomIntegration* integration)
 {
-    ZRAlert alert;
-    alert.messageText = Localized("Submitting integrations is not available yet.");
-    alert.informativeText = Localized("Use Export... to share the integration as a file.");
-    alert.style = ZRAlert::Style::Informational;
-    alert.addOKButton();
-    ZRAlertPresenter::shared().present(alert, alertWindow(), [](const ZRAlertResult&) {});
+    if (!integration)
+        return;
+    auto* sheet = new CustomIntegrationSubmissionViewController(integration, this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
 }
 
 QColor ZRCustomIntegrationsPreferencesBaseViewController::validityColor(bool valid)
