@@ -46,7 +46,9 @@ TEST(ZRWebProfile, LoadsALoopbackPageAndKeepsItsCookie)
 
     QWebEngineProfile* profile = ZRWebProfile::shared();
     QList<QByteArray> cookies;
-    QObject::connect(profile->cookieStore(), &QWebEngineCookieStore::cookieAdded,
+    // The store outlives the test; the listener must not.
+    QObject listener;
+    QObject::connect(profile->cookieStore(), &QWebEngineCookieStore::cookieAdded, &listener,
         [&](const QNetworkCookie& cookie) { cookies.append(cookie.name() + '=' + cookie.value()); });
 
     QWebEnginePage page(profile);

@@ -112,11 +112,12 @@ TEST_F(CustomIntegrationRun, WhatGivesNoWebLinkIsAFailure)
 
 TEST_F(CustomIntegrationRun, TheScriptRunsAfterItsDelayInsideThePage)
 {
-    // The page sets its file a moment after it loaded; a delay of one second finds it.
-    servePage(QStringLiteral("/watch/late"), "<script>setTimeout(() => { window.clipFile = '/media/clip.mp4'; }, 300);</script>");
+    // The page sets its file a moment after it loaded; a delay of three seconds finds it. The
+    // moment is long enough that a busy machine does not run the undelayed script after it.
+    servePage(QStringLiteral("/watch/late"), "<script>setTimeout(() => { window.clipFile = '/media/clip.mp4'; }, 1500);</script>");
     const CustomIntegrationRunner::Result early = run(*scriptIntegration(QStringLiteral("return window.clipFile;")), QStringLiteral("/watch/late"));
     EXPECT_TRUE(early.links.isEmpty());
-    const CustomIntegrationRunner::Result late = run(*scriptIntegration(QStringLiteral("return window.clipFile;"), 1), QStringLiteral("/watch/late"));
+    const CustomIntegrationRunner::Result late = run(*scriptIntegration(QStringLiteral("return window.clipFile;"), 3), QStringLiteral("/watch/late"));
     EXPECT_EQ(late.links, QList { server.url(QStringLiteral("/media/clip.mp4")) });
 }
 
