@@ -102,6 +102,13 @@ void DIRUvuz::HistoryController::load()
     }
 }
 
+void DIRUvuz::HistoryController::clearAll()
+{
+    m_items.clear();
+    m_loaded = true;
+    save();
+}
+
 void DIRUvuz::HistoryController::save()
 {
     if (!m_loaded)

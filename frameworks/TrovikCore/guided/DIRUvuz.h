@@ -48,6 +48,8 @@ public:
         void recordVisit(const QUrl& url, const QString& pageTitle);
         void save();
         void load();
+        // Forgets every page, on disk too.
+        void clearAll();
         static constexpr int maximumCount = 1000;
 
     private:

@@ -1,5 +1,6 @@
 #include "ZRHistoryPreferencesViewController.h"
 
+#include "TrovikCore/guided/DIRUvuz.h"
 #include "TrovikCore/history/ZRCompletedDownloadsController.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
 #include "ZRCore/ZRLocalization.h"
@@ -28,11 +29,17 @@ ZRHistoryPreferencesViewController::ZRHistoryPreferencesViewController(QWidget* 
     auto* clearRow = new QHBoxLayout;
     clearRow->addWidget(clear);
     clearRow->addStretch(1);
+    auto* clearBrowsing = new QPushButton(Localized("Clear User-Guided Extraction History..."), this);
+    clearBrowsing->setObjectName(QStringLiteral("clearUserGuidedExtractionHistoryButton"));
+    auto* browsingRow = new QHBoxLayout;
+    browsingRow->addWidget(clearBrowsing);
+    browsingRow->addStretch(1);
 
     auto* form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     form->addRow(Localized("Downloads:"), _skipDuplicatesButton);
     form->addRow(Localized("History:"), clearRow);
+    form->addRow(QString(), browsingRow);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addStretch(1);
@@ -42,6 +49,7 @@ ZRHistoryPreferencesViewController::ZRHistoryPreferencesViewController(QWidget* 
         ZRPreferences::shared().perform([this] { E::skipDuplicateDownloads.set(_skipDuplicatesButton->checkState() == Qt::Checked); });
     });
     connect(clear, &QPushButton::clicked, this, &ZRHistoryPreferencesViewController::clearDownloadHistory);
+    connect(clearBrowsing, &QPushButton::clicked, this, &ZRHistoryPreferencesViewController::clearUserGuidedExtractionHistory);
 }
 
 QString ZRHistoryPreferencesViewController::paneName() const { return Localized("History"); }
@@ -53,7 +61,8 @@ QIcon ZRHistoryPreferencesViewController::paneIcon() const
 
 void ZRHistoryPreferencesViewController::loadPreferences() { _skipDuplicatesButton->setChecked(E::skipDuplicateDownloads.get()); }
 
-void ZRHistoryPreferencesViewController::clearDownloadHistory()
+namespace {
+bool confirmClearing()
 {
     ZRAlert alert;
     alert.messageText = Localized("Do you really want to clear all history?");
@@ -61,7 +70,19 @@ void ZRHistoryPreferencesViewController::clearDownloadHistory()
     alert.addCancelButton();
     alert.buttons.append(Localized("Clear"));
     alert.style = ZRAlert::Style::Critical;
-    if (ZRAlertPresenter::shared().runModal(alert).response != ZRAlertSecondButtonReturn)
+    return ZRAlertPresenter::shared().runModal(alert).response == ZRAlertSecondButtonReturn;
+}
+} // namespace
+
+void ZRHistoryPreferencesViewController::clearUserGuidedExtractionHistory()
+{
+    if (confirmClearing())
+        DIRUvuz::shared().historyController.clearAll();
+}
+
+void ZRHistoryPreferencesViewController::clearDownloadHistory()
+{
+    if (!confirmClearing())
         return;
     if (!ZRCompletedDownloadsController::shared().removeAllRecords())
         ZRLog(QStringLiteral("The download history could not be cleared"));

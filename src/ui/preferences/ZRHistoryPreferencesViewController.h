@@ -5,7 +5,7 @@
 class QCheckBox;
 
 // The History settings pane: whether links already in the download history are skipped, and
-// clearing that history after a confirmation.
+// clearing that history or the built-in browser's history of pages, each after a confirmation.
 class ZRHistoryPreferencesViewController : public ZRPreferencePaneViewController {
     Q_OBJECT
 public:
@@ -16,8 +16,9 @@ public:
     QString paneIdentifier() const override { return QStringLiteral("ZRHistoryPreferencesViewController"); }
     void loadPreferences() override;
 
-    // Asks first; only "Clear" empties the history.
+    // Each asks first; only "Clear" empties the history.
     void clearDownloadHistory();
+    void clearUserGuidedExtractionHistory();
 
 private:
     QCheckBox* _skipDuplicatesButton = nullptr;

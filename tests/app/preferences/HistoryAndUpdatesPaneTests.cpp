@@ -1,6 +1,7 @@
 #include "preferences/SettingsTestSupport.h"
 
 #include "ScriptedAlertPresenter.h"
+#include "TrovikCore/guided/DIRUvuz.h"
 #include "TrovikCore/history/ZRCompletedDownloadsController.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
 #include "Updating/HVUpdateProvider.h"
@@ -37,6 +38,25 @@ TEST(HistoryPane, ClearingAsksOnceAndOnlyClearEmptiesTheHistory)
     clear->click();
     EXPECT_TRUE(history.records().isEmpty());
     EXPECT_EQ(alerts.asked().size(), 2) << "no second confirmation";
+}
+
+TEST(HistoryPane, ClearingTheGuidedExtractionHistoryAsksOnceAndOnlyClearEmptiesIt)
+{
+    DIRUvuz::HistoryController& pages = DIRUvuz::shared().historyController;
+    pages.recordVisit(QUrl(QStringLiteral("https://example.com/watch")), QStringLiteral("Watch"));
+    pages.save();
+    ScriptedAlertPresenter& alerts = ScriptedAlertPresenter::install();
+    ZRHistoryPreferencesViewController pane;
+    auto* clear = pane.findChild<QPushButton*>(QStringLiteral("clearUserGuidedExtractionHistoryButton"));
+    alerts.answer(ZRAlertFirstButtonReturn);
+    clear->click();
+    EXPECT_EQ(pages.search(QStringLiteral("example"), 10).size(), 1) << "Cancel keeps the pages";
+    alerts.answer(ZRAlertSecondButtonReturn);
+    clear->click();
+    EXPECT_TRUE(pages.search(QString(), 10).isEmpty());
+    const DIRUvuz::HistoryController reread;
+    EXPECT_TRUE(reread.search(QString(), 10).isEmpty()) << "gone from the file as well";
+    EXPECT_EQ(alerts.asked().size(), 2);
 }
 
 TEST(HistoryPane, SkippingLinksInTheHistoryIsStoredAtOnceAndLoadedBack)
