@@ -1,6 +1,6 @@
 #include "ui/wizard/MatchedResultSelectionView.h"
 
-#include "TrovikCore/direct/HTTPDirectDownloader.h"
+#include "TrovikCore/web/ZRPathUtilities.h"
 #include "ZRCore/ZRLocalization.h"
 
 #include <QCheckBox>
@@ -101,7 +101,7 @@ MatchedResultSelectionView::~MatchedResultSelectionView()
         m_currentController->cancel();
 }
 
-bool MatchedResultSelectionView::isRecommended(const QUrl& url) { return HTTPDirectDownloader::isDirectMediaURL(url); }
+bool MatchedResultSelectionView::isRecommended(const QUrl& url) { return ZRPathUtilities::isDirectFile(url); }
 
 QString MatchedResultSelectionView::progressLabel() const
 {
