@@ -1,6 +1,5 @@
 #include "Platform/ChatCompletionsLanguageModel.h"
 
-#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -66,11 +65,6 @@ ChatCompletionsLanguageModel::ChatCompletionsLanguageModel(const QUrl& server, c
 }
 
 ChatCompletionsLanguageModel::~ChatCompletionsLanguageModel() = default;
-
-bool ChatCompletionsLanguageModel::isLoopback(const QUrl& server)
-{
-    return server.host() == QLatin1String("localhost") || QHostAddress(server.host()).isLoopback();
-}
 
 LanguageModel::Availability ChatCompletionsLanguageModel::availability() const
 {

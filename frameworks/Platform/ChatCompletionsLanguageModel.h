@@ -23,8 +23,6 @@ public:
     void setTimeout(int milliseconds) { m_timeoutMs = milliseconds; }
     static constexpr int defaultTimeoutMs = 120000;
 
-    static bool isLoopback(const QUrl& server);
-
 private:
     QUrl m_server;
     QString m_model;

@@ -1,5 +1,6 @@
 #include "PlomtideUI/PTReportSendingViewController.h"
 
+#include "Platform/SecureAddress.h"
 #include "PlomtideUI/PTFileDroppingTextView.h"
 #include "PlomtideUI/PTPreferences.h"
 #include "ZRCore/ZRLocalization.h"
@@ -9,7 +10,6 @@
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
@@ -21,13 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-bool isAcceptableReportURL(const QUrl& url)
-{
-    if (url.scheme() == QLatin1String("https"))
-        return !url.host().isEmpty();
-    return url.scheme() == QLatin1String("http") && QHostAddress(url.host()).isLoopback();
-}
-
 void tellUser(const QString& message, const QString& informative, QWidget* window)
 {
     ZRAlert alert;
@@ -168,7 +161,7 @@ QByteArray PTReportSendingViewController::formEncoded(const QMap<QString, QStrin
 void PTReportSendingViewController::postForm(QNetworkAccessManager* network, const QMap<QString, QString>& fields, const QUrl& url,
     const QObject* context, std::function<void(bool)> completion)
 {
-    if (!isAcceptableReportURL(url)) {
+    if (!Platform::isSecureOrLoopbackAddress(url)) {
         ZRLog(QStringLiteral("Refusing to send a report to an address that is not secure."));
         QMetaObject::invokeMethod(const_cast<QObject*>(context), [completion] { completion(false); }, Qt::QueuedConnection);
         return;

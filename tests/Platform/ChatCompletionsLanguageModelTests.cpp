@@ -95,6 +95,4 @@ TEST_F(ChatModel, IsUnavailableUntilAServerAndAModelAreSet)
     EXPECT_FALSE(ChatCompletionsLanguageModel(QUrl(QStringLiteral("http://127.0.0.1:8080/")), QString()).availability().available);
     EXPECT_FALSE(ChatCompletionsLanguageModel(QUrl(QStringLiteral("file:///tmp/x")), QStringLiteral("m")).availability().available);
     EXPECT_TRUE(ChatCompletionsLanguageModel(QUrl(QStringLiteral("http://127.0.0.1:8080/")), QStringLiteral("m")).availability().available);
-    EXPECT_TRUE(ChatCompletionsLanguageModel::isLoopback(QUrl(QStringLiteral("http://localhost:1/"))));
-    EXPECT_FALSE(ChatCompletionsLanguageModel::isLoopback(QUrl(QStringLiteral("https://models.example/"))));
 }

@@ -1,5 +1,6 @@
 #include "TrovikCore/integration/CustomIntegrationsOnlineRegistry.h"
 
+#include "Platform/SecureAddress.h"
 #include "TrovikCore/transfer/ZRNetworkAccess.h"
 #include "TrovikCore/transfer/ZRResourceFetch.h"
 #include "ZRCore/ZRLocalization.h"
@@ -7,7 +8,6 @@
 #include "ZRCore/ZRPropertyList.h"
 #include "ZRCore/ZRRegex.h"
 
-#include <QHostAddress>
 #include <QSet>
 
 namespace {
@@ -107,8 +107,7 @@ std::optional<QUrl> CustomIntegrationsOnlineRegistry::baseURL(QString* error) co
     if (!text.endsWith(u'/'))
         text += u'/';
     const QUrl base(text, QUrl::StrictMode);
-    const bool loopback = QHostAddress(base.host()).isLoopback() || base.host() == QLatin1String("localhost");
-    if (!base.isValid() || base.host().isEmpty() || !(base.scheme() == QLatin1String("https") || (base.scheme() == QLatin1String("http") && loopback))) {
+    if (!Platform::isSecureOrLoopbackAddress(base)) {
         if (error)
             *error = Localized("The address of the online registry of integrations must be an https address.");
         return std::nullopt;

@@ -2,13 +2,14 @@
 
 #include "ExtensionArchiveUnpacker.h"
 
+#include "Platform/SecureAddress.h"
+
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCore/ZRLog.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QUuid>
@@ -88,11 +89,7 @@ ChromeExtensionDownload::~ChromeExtensionDownload()
 
 bool ChromeExtensionDownload::isAcceptableArchiveURL(const QUrl& url)
 {
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    if (url.scheme() == QLatin1String("https"))
-        return true;
-    return url.scheme() == QLatin1String("http") && QHostAddress(url.host()).isLoopback();
+    return Platform::isSecureOrLoopbackAddress(url);
 }
 
 bool ChromeExtensionDownload::isRunning() const { return m_reply || m_unpacking.isRunning(); }

@@ -1,6 +1,7 @@
 #include "ui/wizard/CustomIntegrationWizardView.h"
 
 #include "Platform/ChatCompletionsLanguageModel.h"
+#include "Platform/SecureAddress.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCore/ZRLog.h"
 #include "ZRCoreUI/ZRAlertPresenter.h"
@@ -83,7 +84,7 @@ Platform::LanguageModel& CustomIntegrationWizardView::chosenModel()
     const QUrl server(modelServerPreference.get().trimmed());
     if (server.isEmpty())
         return Platform::LanguageModel::shared();
-    if (!Platform::ChatCompletionsLanguageModel::isLoopback(server)) {
+    if (!Platform::isLoopbackHost(server.host())) {
         ZRAlert question;
         question.messageText = Localized("Send the sample links to %1?").arg(server.host());
         question.informativeText = Localized("The wizard is set to generate its patterns with the model server at %1, which is not on "
