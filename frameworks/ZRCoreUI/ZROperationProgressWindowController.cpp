@@ -61,6 +61,11 @@ void ZROperationProgressWindowController::update()
 // Escape cancels too; the sheet stays until the operation reports its end.
 void ZROperationProgressWindowController::reject()
 {
+    // Once the operation ended, closing hides the sheet for good.
+    if (m_finished) {
+        QDialog::reject();
+        return;
+    }
     if (m_operation)
         m_operation->cancel();
     m_cancel->setEnabled(false);

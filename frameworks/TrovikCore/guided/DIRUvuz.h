@@ -99,6 +99,16 @@ public:
     // Whether pages may open pop-up windows (a few at a time).
     static inline const ZRPreference<bool> arePopupWindowsEnabledInUserGuidedExtraction { "arePopupWindowsEnabledInUserGuidedExtraction", true };
 
+    // When the images found so far are dropped as the browser moves on.
+    enum class ImageResultClearingPreference : int {
+        Never = 0,
+        OnEveryPage = 1,  // a new page (not a jump within the same one)
+        OnNewSite = 2,    // a page of another site
+    };
+    static inline const ZRPreference<ImageResultClearingPreference> imageResultClearingPreference {
+        "DIRUvuzImageResultClearingPreference", ImageResultClearingPreference::OnEveryPage
+    };
+
 private:
     DIRUvuz();
     mutable std::optional<QList<Bookmark>> m_bookmarks;

@@ -2,6 +2,7 @@
 
 #include "TrovikCore/downloader/ZRDownloader.h"
 
+#include <QImage>
 #include <QString>
 #include <QUrl>
 #include <memory>
@@ -78,8 +79,24 @@ class UGEImageItem : public UGEExtractedItem {
 public:
     using UGEExtractedItem::UGEExtractedItem;
     double timestamp = 0;  // seconds since 1970, when it was found
-    int width = 0;
+    int width = 0;         // as the page shows it
     int height = 0;
+
+    // The second sort key: the area the page gives the picture, known before it is loaded.
+    double area() const { return double(width) * height; }
+    // The picture once loaded (UGEImageTransfer), or none; it may be a smaller copy of the
+    // original, whose size pictureSize() keeps.
+    std::optional<QImage> picture() const { return m_picture; }
+    QSize pictureSize() const { return m_pictureSize; }
+    void setPicture(const QImage& picture, const QSize& originalSize)
+    {
+        m_picture = picture;
+        m_pictureSize = originalSize;
+    }
+
+private:
+    std::optional<QImage> m_picture;
+    QSize m_pictureSize;
 };
 
 class UGESubtitleItem : public UGEExtractedItem {

@@ -4,6 +4,7 @@
 #include "TrovikCore/direct/HTTPDirectDownloader.h"
 #include "TrovikCore/hls/ZRHLSDownloader.h"
 #include "TrovikCore/hls/ZRHLSPlaylist.h"
+#include "TrovikCore/settings/ZRFileNameBuilder.h"
 #include "TrovikCore/transfer/ZRNetworkAccess.h"
 #include "TrovikCore/transfer/ZRResourceFetch.h"
 #include "ZRCore/ZRLog.h"
@@ -280,8 +281,28 @@ void UGEResourceProcessor::removeFileItems(const QList<std::shared_ptr<Downloade
 
 void UGEResourceProcessor::removeImageItems(const QList<std::shared_ptr<ImageItem>>& items)
 {
-    for (const std::shared_ptr<ImageItem>& item : items)
-        removeByIdentity(m_imageItems, item);
+    QList<std::shared_ptr<ExtractedItem>> removed;
+    for (const std::shared_ptr<ImageItem>& item : items) {
+        if (m_imageItems.removeOne(item))
+            removed.append(item);
+    }
+    if (!removed.isEmpty())
+        Q_EMIT didRemoveItems(removed);
+}
+
+void UGEResourceProcessor::clearImagesForNewPage(DIRUvuz::ImageResultClearingPreference preference, const std::optional<QUrl>& previous,
+    const std::optional<QUrl>& next)
+{
+    using Preference = DIRUvuz::ImageResultClearingPreference;
+    if (!previous || !next)
+        return;
+    bool clears = false;
+    if (preference == Preference::OnEveryPage)
+        clears = previous->adjusted(QUrl::RemoveFragment) != next->adjusted(QUrl::RemoveFragment);
+    else if (preference == Preference::OnNewSite)
+        clears = ZRFileNameBuilder::siteName(*previous).compare(ZRFileNameBuilder::siteName(*next), Qt::CaseInsensitive) != 0;
+    if (clears)
+        removeImageItems(QList(m_imageItems)); // a copy: the list shrinks while it is walked
 }
 
 void UGEResourceProcessor::clearSubtitles()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TrovikCore/guided/DIRUvuz.h"
 #include "TrovikCore/guided/UGEPageReport.h"
 #include "TrovikCore/guided/UGERequest.h"
 #include "TrovikCore/guided/UGEResourceItems.h"
@@ -54,7 +55,11 @@ public:
     // Forgets what was seen and drops the checks under way; listed results stay.
     void clearProcessingQueue();
     void removeFileItems(const QList<std::shared_ptr<DownloaderItem>>& items);
+    // Reports the images that were listed as removed.
     void removeImageItems(const QList<std::shared_ptr<ImageItem>>& items);
+    // The shown page changed from `previous` to `next`: drops every image when `preference` asks for it.
+    void clearImagesForNewPage(DIRUvuz::ImageResultClearingPreference preference, const std::optional<QUrl>& previous,
+        const std::optional<QUrl>& next);
     void clearSubtitles();
     void removeSubtitleItem(const std::shared_ptr<SubtitleItem>& item);
 

@@ -9,6 +9,7 @@
 #include "ZRCoreUI/ZRAlertPresenter.h"
 #include "ZRCoreUI/ZRSystemNotificationCenter.h"
 #include "ui/guided_extraction/ZRBadgedButton.h"
+#include "ui/guided_extraction/ZRUGEImagesViewController.h"
 #include "ui/guided_extraction/ZRUGELinksController.h"
 #include "ui/guided_extraction/ZRWebEngineViewProvider.h"
 #include "ui/util/ZRIntakeEngine.h"
@@ -25,6 +26,8 @@ void ZRGuidedExtractionWindowController::didAddItem(const std::shared_ptr<UGEExt
 {
     if (auto downloaderItem = std::dynamic_pointer_cast<UGEDownloaderItem>(item))
         m_linksController->append({ downloaderItem });
+    else if (auto image = std::dynamic_pointer_cast<UGEImageItem>(item); image && m_imagesPopover)
+        m_imagesPopover->addItem(image);
     _updateExtractedLinksButtonBadges();
 }
 
@@ -32,9 +35,19 @@ void ZRGuidedExtractionWindowController::didCollapseItem(const std::shared_ptr<U
 
 void ZRGuidedExtractionWindowController::didRemoveItems(const QList<std::shared_ptr<UGEExtractedItem>>& items)
 {
-    for (const std::shared_ptr<UGEExtractedItem>& item : items)
-        if (auto downloaderItem = std::dynamic_pointer_cast<UGEDownloaderItem>(item))
+    bool removedImages = false;
+    for (const std::shared_ptr<UGEExtractedItem>& item : items) {
+        if (auto downloaderItem = std::dynamic_pointer_cast<UGEDownloaderItem>(item)) {
             m_linksController->remove(downloaderItem);
+        } else if (auto image = std::dynamic_pointer_cast<UGEImageItem>(item)) {
+            removedImages = true;
+            if (m_imagesPopover)
+                m_imagesPopover->remove(image);
+        }
+    }
+    // The images button would otherwise count pictures that are gone.
+    if (removedImages)
+        _updateExtractedLinksButtonBadges();
 }
 
 void ZRGuidedExtractionWindowController::search(const QString& text)

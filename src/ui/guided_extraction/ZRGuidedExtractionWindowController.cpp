@@ -13,6 +13,7 @@
 #include "ZRLoginDialog.h"
 #include "ui/guided_extraction/ZRAuxiliaryWebViewWindowController.h"
 #include "ui/guided_extraction/ZRBadgedButton.h"
+#include "ui/guided_extraction/ZRUGEImagesViewController.h"
 #include "ui/guided_extraction/ZRUGELinksController.h"
 #include "ui/guided_extraction/ZRUGEResultsList.h"
 #include "ui/guided_extraction/ZRWebEngineViewProvider.h"
@@ -160,8 +161,7 @@ void ZRGuidedExtractionWindowController::buildWindow()
     for (QWidget* item : std::initializer_list<QWidget*> { m_extractedImageItemsToolbarButton, m_extractedSubtitleItemsToolbarButton,
              m_extractedLinksToolbarButton, pdf, m_toggleSidebarButton, help })
         bar->addWidget(item);
-    // The images and subtitles have no window of their own yet: the buttons only count them.
-    m_extractedImageItemsToolbarButton->setEnabled(false);
+    // The subtitles have no window of their own yet: the button only counts them.
     m_extractedSubtitleItemsToolbarButton->setEnabled(false);
     layout->addWidget(toolbar);
 
@@ -220,6 +220,7 @@ void ZRGuidedExtractionWindowController::buildWindow()
     connect(m_toggleSidebarButton, &QToolButton::clicked, this, &ZRGuidedExtractionWindowController::toggleSidebar);
     connect(m_extractedLinksToolbarButton, &QToolButton::clicked, this, &ZRGuidedExtractionWindowController::toggleSidebar);
     connect(help, &QToolButton::clicked, this, &ZRGuidedExtractionWindowController::showHelp);
+    connect(m_extractedImageItemsToolbarButton, &QToolButton::clicked, this, &ZRGuidedExtractionWindowController::showImages);
     connect(pdf, &QToolButton::clicked, this, [this] {
         const QString name = webViewProvider()->title().value_or(QStringLiteral("Unknown"));
         const QString path = QFileDialog::getSaveFileName(m_window.get(), Localized("Export as PDF..."), name + QStringLiteral(".pdf"),
@@ -446,6 +447,8 @@ bool ZRGuidedExtractionWindowController::eventFilter(QObject* watched, QEvent* e
 void ZRGuidedExtractionWindowController::windowWillClose()
 {
     m_closing = true;
+    if (m_imagesPopover)
+        m_imagesPopover->close();
     DIRUvuz::shared().historyController.save();
     m_linksController->setContent({});
     if (m_webViewProvider) {

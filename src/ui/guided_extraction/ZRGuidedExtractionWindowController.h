@@ -18,6 +18,7 @@ class QLabel;
 class UGEResourceProcessor;
 class ZRBadgedButton;
 class ZRDownloader;
+class ZRUGEImagesViewController;
 class ZRUGELinksController;
 class ZRUGEResultsList;
 class ZRWebEngineViewProvider;
@@ -76,6 +77,11 @@ public:
     void evaluateJavaScript(const QString& script, std::function<void(const std::optional<QString>&)> completion) override;
     // Every extension whose pattern matches the load's address is told of it, in order.
     void runExtensions(const UGERequest& request, const ZRHTTPProbeResult& response);
+
+    // The images button's action: opens the images popover made from the processor's images, or closes it.
+    void showImages();
+    // The open images popover's content, or null.
+    ZRUGEImagesViewController* imagesViewController() const;
 
     ZRUGELinksController* linksController() const { return m_linksController; }
     UGEResourceProcessor* resourceProcessor() const { return m_resourceProcessor; }
@@ -138,6 +144,7 @@ private:
     QWidget* m_findBar = nullptr;
     QLineEdit* m_findField = nullptr;
     QPointer<QWidget> m_extractedLinksPopover;
+    QPointer<ZRUGEImagesViewController> m_imagesPopover;
     bool m_closing = false;
     QUrl m_currentURL;
 };

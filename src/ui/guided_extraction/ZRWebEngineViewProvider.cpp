@@ -50,8 +50,10 @@ ZRWebEngineViewProvider::ZRWebEngineViewProvider(UGEResourceProcessor* processor
     connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) {
         const std::optional<QUrl> previous = m_committedURL;
         m_committedURL = url.isEmpty() ? std::nullopt : std::optional<QUrl>(url);
-        if (m_processor)
+        if (m_processor) {
+            m_processor->clearImagesForNewPage(imageResultClearingPreference(), previous, m_committedURL);
             m_processor->setBrowserContext({ url, m_page->title() });
+        }
         if (delegate)
             delegate->webViewDidCommitMainFrameLoad(m_committedURL, previous);
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TrovikCore/guided/DIRUvuz.h"
 #include "ui/guided_extraction/WebViewProvider.h"
 
 #include <QObject>
@@ -40,6 +41,10 @@ public:
     void closeAllAuxilliaryWebViewWindows() override;
     void closeAllAuxilliaryWebViewWindow(QObject* webView) override;
     QList<QWidget*> auxilliaryWindows() const override;
+
+    // When the images found so far are dropped as pages change; kept in the settings.
+    DIRUvuz::ImageResultClearingPreference imageResultClearingPreference() const { return DIRUvuz::imageResultClearingPreference.get(); }
+    void setImageResultClearingPreference(DIRUvuz::ImageResultClearingPreference preference) { DIRUvuz::imageResultClearingPreference.set(preference); }
 
     QWebEnginePage* page() const { return m_page; }
     // Pages open at most this many pop-ups at a time; more are refused.
