@@ -48,6 +48,10 @@ ZRUGEImagesViewController::ZRUGEImagesViewController(const QList<Item>& items, Z
         else
             m_spinnerTimer.stop();
     });
+    // Cells that move under the pointer lose the overlay until the pointer moves again.
+    for (auto signal : { &QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved })
+        connect(m_model, signal, this, [this] { setHoveredIndex({}); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { setHoveredIndex({}); });
     connect(m_delegate, &ZRUGEImageItemDelegate::downloadRequested, this, [this](const QModelIndex& index) {
         if (const Item item = m_model->item(index.row()))
             download(item);

@@ -390,3 +390,24 @@ TEST_F(ImagesPopoverTest, ThePopoverIsDrawnWithPicturesASpinnerABrokenImageAndTh
     QDir().mkpath(folder);
     EXPECT_TRUE(popover->grab().save(folder + QStringLiteral("/guided-extraction-images-popover.png")));
 }
+
+TEST_F(ImagesPopoverTest, ThePicturesOfAPageGoWhenTheNextPageCommitsUnlessThePreferenceKeepsThem)
+{
+    using Preference = DIRUvuz::ImageResultClearingPreference;
+    serveImage(QStringLiteral("/big.png"), encoded({ 240, 240 }, Qt::darkCyan));
+    servePage(QStringLiteral("/pictures.html"), "<html><body><img src='/big.png'></body></html>");
+    servePage(QStringLiteral("/next.html"), "<html><body>Nothing to see</body></html>");
+    for (const auto& [preference, kept] : { std::pair { Preference::Never, true }, std::pair { Preference::OnEveryPage, false } }) {
+        DIRUvuz::imageResultClearingPreference.set(preference);
+        ZRGuidedExtractionWindowController& controller = open(QStringLiteral("/pictures.html"));
+        UGEResourceProcessor* processor = controller.resourceProcessor();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return processor->imageItems().size() == 1; }, 20000));
+        ZRUGEImagesViewController* popover = openPopover(controller);
+        controller.loadURL(server.url(QStringLiteral("/next.html")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return processor->browserContext().pageURL == server.url(QStringLiteral("/next.html")); }, 20000));
+        EXPECT_EQ(processor->imageItems().size(), kept ? 1 : 0) << int(preference);
+        EXPECT_EQ(popover->items().size(), kept ? 1 : 0) << int(preference);
+        EXPECT_EQ(controller.imagesToolbarButton()->badge(), kept ? 1 : 0) << int(preference);
+        ZRGuidedExtractionWindowController::setShared(nullptr);
+    }
+}
