@@ -11,6 +11,7 @@
 #include "ui/guided_extraction/ZRBadgedButton.h"
 #include "ui/guided_extraction/ZRUGEImagesViewController.h"
 #include "ui/guided_extraction/ZRUGELinksController.h"
+#include "ui/guided_extraction/ZRUGEResultsPane.h"
 #include "ui/guided_extraction/ZRWebEngineViewProvider.h"
 #include "ui/util/ZRIntakeEngine.h"
 
@@ -50,13 +51,6 @@ void ZRGuidedExtractionWindowController::didRemoveItems(const QList<std::shared_
         _updateExtractedLinksButtonBadges();
 }
 
-void ZRGuidedExtractionWindowController::search(const QString& text)
-{
-    if (m_searchField && m_searchField->text() != text)
-        m_searchField->setText(text);
-    m_linksController->setFilterQuery(text.trimmed());
-}
-
 void ZRGuidedExtractionWindowController::_updateExtractedLinksButtonBadges()
 {
     if (!m_extractedLinksToolbarButton)
@@ -70,14 +64,14 @@ void ZRGuidedExtractionWindowController::_updateSidebarVisibility()
 {
     const bool shown = m_toggleSidebarButton->isChecked();
     m_sidebar->setVisible(shown);
-    // The links button stands in for the sidebar while it is hidden.
+    // The links button and its popover stand in for the sidebar while it is hidden.
     m_extractedLinksToolbarButton->setVisible(!shown);
+    if (shown && m_extractedLinksPopover)
+        m_extractedLinksPopover->hide();
 }
 
 void ZRGuidedExtractionWindowController::toggleSidebar()
 {
-    if (sender() == m_extractedLinksToolbarButton)
-        m_toggleSidebarButton->setChecked(true);
     _updateSidebarVisibility();
     DIRUvuz::Options options = DIRUvuz::shared().options();
     options.showsSidebar = m_toggleSidebarButton->isChecked();

@@ -16,6 +16,7 @@
 #include "ui/guided_extraction/ZRUGEImagesViewController.h"
 #include "ui/guided_extraction/ZRUGELinksController.h"
 #include "ui/guided_extraction/ZRUGEResultsList.h"
+#include "ui/guided_extraction/ZRUGEResultsPane.h"
 #include "ui/guided_extraction/ZRWebEngineViewProvider.h"
 
 #include <QCloseEvent>
@@ -188,37 +189,21 @@ void ZRGuidedExtractionWindowController::buildWindow()
     pageLayout->addWidget(m_findBar);
     body->addWidget(m_webViewEnclosingView, 1);
 
-    m_sidebar = new QWidget(m_window.get());
+    m_sidebar = new ZRUGEResultsPane(m_linksController, m_window.get());
     m_sidebar->setFixedWidth(320);
-    auto* side = new QVBoxLayout(m_sidebar);
-    side->setContentsMargins(6, 6, 6, 6);
-    m_searchField = new QLineEdit(m_sidebar);
-    m_searchField->setPlaceholderText(Localized("Search"));
-    m_searchField->setClearButtonEnabled(true);
-    m_sidebarList = new ZRUGEResultsList(m_linksController, m_sidebar);
-    auto* buttons = new QHBoxLayout;
-    auto* addAllButton = new QToolButton(m_sidebar);
-    addAllButton->setText(Localized("Add All"));
-    auto* clearButton = new QToolButton(m_sidebar);
-    clearButton->setText(Localized("Clear"));
-    buttons->addWidget(clearButton);
-    buttons->addStretch();
-    buttons->addWidget(addAllButton);
-    side->addWidget(m_searchField);
-    side->addWidget(m_sidebarList, 1);
-    side->addLayout(buttons);
+    m_searchField = m_sidebar->searchField();
+    m_sidebarList = m_sidebar->list();
     body->addWidget(m_sidebar);
     layout->addLayout(body, 1);
+    buildExtractedLinksPopover();
 
     connect(m_backButton, &QToolButton::clicked, this, [this] { goBackOrForward(0); });
     connect(m_forwardButton, &QToolButton::clicked, this, [this] { goBackOrForward(1); });
     connect(reload, &QToolButton::clicked, this, &ZRGuidedExtractionWindowController::go);
     connect(m_addressTextField, &QLineEdit::returnPressed, this, &ZRGuidedExtractionWindowController::go);
-    connect(m_searchField, &QLineEdit::textChanged, this, &ZRGuidedExtractionWindowController::search);
-    connect(addAllButton, &QToolButton::clicked, this, [this, addAllButton] { addAll(addAllButton); });
-    connect(clearButton, &QToolButton::clicked, this, &ZRGuidedExtractionWindowController::clear);
+    connectResultsPane(m_sidebar);
     connect(m_toggleSidebarButton, &QToolButton::clicked, this, &ZRGuidedExtractionWindowController::toggleSidebar);
-    connect(m_extractedLinksToolbarButton, &QToolButton::clicked, this, &ZRGuidedExtractionWindowController::toggleSidebar);
+    connect(m_extractedLinksToolbarButton, &QToolButton::clicked, this, &ZRGuidedExtractionWindowController::showExtractedLinksPopover);
     connect(help, &QToolButton::clicked, this, &ZRGuidedExtractionWindowController::showHelp);
     connect(m_extractedImageItemsToolbarButton, &QToolButton::clicked, this, &ZRGuidedExtractionWindowController::showImages);
     connect(pdf, &QToolButton::clicked, this, [this] {

@@ -3,6 +3,7 @@
 #include "TrovikCore/guided/UGEResourceItems.h"
 #include "TrovikCore/guided/ZRUGEExtension.h"
 #include "ui/guided_extraction/WebViewProvider.h"
+#include "ui/guided_extraction/ZRUGEResultRowView.h"
 
 #include <QObject>
 #include <QPointer>
@@ -21,6 +22,7 @@ class ZRDownloader;
 class ZRUGEImagesViewController;
 class ZRUGELinksController;
 class ZRUGEResultsList;
+class ZRUGEResultsPane;
 class ZRWebEngineViewProvider;
 
 // The one window of user-guided extraction: a browser on the application's shared profile
@@ -70,8 +72,13 @@ public:
     void _removeLinksFromTableView(const QList<std::shared_ptr<UGEExtractedItem>>& items);
     void addAll(QAbstractButton* sender = nullptr);
     void clear();
-    void search(const QString& text);
+    // A search field's action: filters the results by its text and copies the text into the other field.
+    void search(QLineEdit* sender);
     void toggleSidebar();
+    // The second view of the results, under the links button (shown while the sidebar is hidden).
+    void showExtractedLinksPopover();
+    // What a swipe over a result row offers: at the trailing edge, taking the row out of the list.
+    QList<ZRUGERowAction> rowActions(int row, ZRUGERowEdge edge);
     // Engine extensions may call this from any thread.
     void addDownloaders(const QList<ZRDownloader*>& downloaders) override;
     void evaluateJavaScript(const QString& script, std::function<void(const std::optional<QString>&)> completion) override;
@@ -94,7 +101,12 @@ public:
     ZRBadgedButton* subtitlesToolbarButton() const { return m_extractedSubtitleItemsToolbarButton; }
     QToolButton* backButton() const { return m_backButton; }
     QToolButton* forwardButton() const { return m_forwardButton; }
+    QToolButton* toggleSidebarButton() const { return m_toggleSidebarButton; }
     ZRUGEResultsList* sidebarList() const { return m_sidebarList; }
+    QLineEdit* searchField() const { return m_searchField; }
+    QWidget* extractedLinksPopover() const { return m_extractedLinksPopover; }
+    ZRUGEResultsList* extractedLinksPopoverList() const { return m_extractedLinksPopoverTableView; }
+    QLineEdit* extractedLinksPopoverSearchField() const { return m_extractedLinksPopoverSearchField; }
 
     static constexpr int resultCountWorthAWarning = 10;
     static constexpr const char* firstRunKey = "ZRGuidedExtractionFirstRun_T3_b2";
@@ -124,6 +136,8 @@ private:
     void handOffAsPlaylist(const QList<std::shared_ptr<UGEDownloaderItem>>& items);
     static QList<ZRDownloader*> takeDownloaders(const QList<std::shared_ptr<UGEDownloaderItem>>& items);
     void showFindBar();
+    void buildExtractedLinksPopover();
+    void connectResultsPane(ZRUGEResultsPane* pane);
 
     std::unique_ptr<QWidget> m_window;
     UGEResourceProcessor* m_resourceProcessor = nullptr;
@@ -137,13 +151,15 @@ private:
     ZRBadgedButton* m_extractedImageItemsToolbarButton = nullptr;
     ZRBadgedButton* m_extractedSubtitleItemsToolbarButton = nullptr;
     QToolButton* m_toggleSidebarButton = nullptr;
-    QWidget* m_sidebar = nullptr;
+    ZRUGEResultsPane* m_sidebar = nullptr;
     QLineEdit* m_searchField = nullptr;
     ZRUGEResultsList* m_sidebarList = nullptr;
     QWidget* m_webViewEnclosingView = nullptr;
     QWidget* m_findBar = nullptr;
     QLineEdit* m_findField = nullptr;
-    QPointer<QWidget> m_extractedLinksPopover;
+    QWidget* m_extractedLinksPopover = nullptr;
+    QLineEdit* m_extractedLinksPopoverSearchField = nullptr;
+    ZRUGEResultsList* m_extractedLinksPopoverTableView = nullptr;
     QPointer<ZRUGEImagesViewController> m_imagesPopover;
     bool m_closing = false;
     QUrl m_currentURL;

@@ -4,6 +4,7 @@
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCoreUI/ZRAlertPresenter.h"
 #include "ui/guided_extraction/ZRGuidedExtractionWindowController.h"
+#include "ui/guided_extraction/ZRUGELinksController.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -153,5 +154,8 @@ void ZRUGEDownloadInfoCellView::_rename()
         item->setCustomTitle(result.textFieldValue);
         if (cell && cell->m_item == item)
             cell->fill();
+        // The other view of the results shows the new name too.
+        if (ZRGuidedExtractionWindowController* controller = ZRGuidedExtractionWindowController::shared())
+            controller->linksController()->itemDidChange(item);
     });
 }

@@ -29,6 +29,12 @@ void ZRUGELinksController::setContent(const QList<Item>& items)
     Q_EMIT arrangedObjectsChanged();
 }
 
+void ZRUGELinksController::itemDidChange(const Item& item)
+{
+    if (m_content.contains(item))
+        Q_EMIT arrangedObjectsChanged();
+}
+
 void ZRUGELinksController::setFilterQuery(const QString& query)
 {
     m_query = query;

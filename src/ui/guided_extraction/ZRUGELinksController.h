@@ -20,6 +20,8 @@ public:
     void append(const QList<Item>& items);
     void remove(const Item& item);
     void setContent(const QList<Item>& items);
+    // A listed result changed (renamed): both views show it again.
+    void itemDidChange(const Item& item);
 
     // Case-insensitive, in the display name, the downloader's title, the kind of download and
     // the address; an empty query lists everything.

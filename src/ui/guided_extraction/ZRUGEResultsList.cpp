@@ -5,8 +5,6 @@
 #include "ui/guided_extraction/ZRUGEDownloadInfoCellView.h"
 #include "ui/guided_extraction/ZRUGELinksController.h"
 
-#include <QHBoxLayout>
-
 ZRUGEResultsList::ZRUGEResultsList(ZRUGELinksController* controller, QWidget* parent)
     : QListWidget(parent)
     , m_controller(controller)
@@ -22,16 +20,17 @@ ZRUGEResultsList::ZRUGEResultsList(ZRUGELinksController* controller, QWidget* pa
 void ZRUGEResultsList::rebuild()
 {
     clear();
-    for (const auto& result : m_controller->arrangedObjects()) {
-        auto* row = new QWidget;
-        auto* layout = new QHBoxLayout(row);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* info = new ZRUGEDownloadInfoCellView(row);
-        info->setObjectValue(result);
-        auto* actions = new ZRUGEDownloadActionsCellView(row);
-        actions->setObjectValue(result);
-        layout->addWidget(info, 1);
-        layout->addWidget(actions);
+    const QList<ZRUGELinksController::Item> arranged = m_controller->arrangedObjects();
+    for (int index = 0; index < arranged.size(); ++index) {
+        auto* row = new ZRUGEResultRowView(arranged.at(index), [this, index](ZRUGERowEdge edge) {
+            return m_rowActions ? m_rowActions(index, edge) : QList<ZRUGERowAction>();
+        });
+        // One row shows its actions at a time.
+        connect(row, &ZRUGEResultRowView::actionsRevealed, this, [this, row] {
+            for (int other = 0; other < count(); ++other)
+                if (ZRUGEResultRowView* shown = rowView(other); shown && shown != row)
+                    shown->concealActions();
+        });
         auto* entry = new QListWidgetItem(this);
         entry->setFlags(Qt::ItemIsEnabled);
         entry->setSizeHint(QSize(0, qMax(48, row->sizeHint().height())));
@@ -39,14 +38,16 @@ void ZRUGEResultsList::rebuild()
     }
 }
 
+ZRUGEResultRowView* ZRUGEResultsList::rowView(int row) const { return qobject_cast<ZRUGEResultRowView*>(itemWidget(item(row))); }
+
 ZRUGEDownloadInfoCellView* ZRUGEResultsList::infoCell(int row) const
 {
-    QWidget* widget = itemWidget(item(row));
-    return widget ? widget->findChild<ZRUGEDownloadInfoCellView*>() : nullptr;
+    ZRUGEResultRowView* view = rowView(row);
+    return view ? view->infoCell() : nullptr;
 }
 
 ZRUGEDownloadActionsCellView* ZRUGEResultsList::actionsCell(int row) const
 {
-    QWidget* widget = itemWidget(item(row));
-    return widget ? widget->findChild<ZRUGEDownloadActionsCellView*>() : nullptr;
+    ZRUGEResultRowView* view = rowView(row);
+    return view ? view->actionsCell() : nullptr;
 }

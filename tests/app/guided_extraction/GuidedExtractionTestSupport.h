@@ -47,6 +47,20 @@ protected:
         ZRGuidedExtractionWindowController::openURLInUserGuidedExtraction(server.url(path));
         return *ZRGuidedExtractionWindowController::shared();
     }
+    // A page titled "Clips" playing `count` direct files of 2 kB, /clip0.mp4 on, all listed.
+    ZRGuidedExtractionWindowController& openClips(int count)
+    {
+        QByteArray html = "<html><head><title>Clips</title></head><body>";
+        for (int index = 0; index < count; ++index) {
+            server.serveBytes(QStringLiteral("/clip%1.mp4").arg(index), QByteArray(2048, 'c'), "video/mp4");
+            html += "<video preload='auto' src='/clip" + QByteArray::number(index) + ".mp4'></video>";
+        }
+        servePage(QStringLiteral("/clips.html"), html + "</body></html>");
+        ZRGuidedExtractionWindowController& controller = open(QStringLiteral("/clips.html"));
+        EXPECT_TRUE(waitForResults(count));
+        settle(500);
+        return controller;
+    }
     static QList<ZRUGELinksController::Item> results() { return ZRGuidedExtractionWindowController::shared()->linksController()->content(); }
     static bool waitForResults(int count, int timeoutMs = 20000)
     {

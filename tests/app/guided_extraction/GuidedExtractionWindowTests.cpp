@@ -15,15 +15,6 @@
 #include <QToolButton>
 
 namespace {
-// A page listing `count` direct files, titled "Clips".
-QByteArray pageWithClips(int count)
-{
-    QByteArray html = "<html><head><title>Clips</title></head><body>";
-    for (int index = 0; index < count; ++index)
-        html += "<video preload='auto' src='/clip" + QByteArray::number(index) + ".mp4'></video>";
-    return html + "</body></html>";
-}
-
 QStringList queuedPaths(const IntakeRecordingEngine& engine)
 {
     QStringList paths;
@@ -34,19 +25,7 @@ QStringList queuedPaths(const IntakeRecordingEngine& engine)
 }
 } // namespace
 
-class GuidedExtractionWindowTest : public GuidedExtractionTest {
-protected:
-    ZRGuidedExtractionWindowController& openClips(int count)
-    {
-        for (int index = 0; index < count; ++index)
-            server.serveBytes(QStringLiteral("/clip%1.mp4").arg(index), QByteArray(2048, 'c'), "video/mp4");
-        servePage(QStringLiteral("/clips.html"), pageWithClips(count));
-        ZRGuidedExtractionWindowController& controller = open(QStringLiteral("/clips.html"));
-        EXPECT_TRUE(waitForResults(count));
-        settle(500);
-        return controller;
-    }
-};
+class GuidedExtractionWindowTest : public GuidedExtractionTest {};
 
 TEST_F(GuidedExtractionWindowTest, ARowsAddButtonQueuesItsResultUnderThePageTitleAndTakesItOut)
 {
