@@ -5,6 +5,8 @@
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolTip>
 
 ZRBadgedButton::ZRBadgedButton(const QString& title, const QString& symbolName, QWidget* parent)
@@ -68,18 +70,32 @@ QSize ZRBadgedButton::sizeHint() const
 {
     QSize size = QToolButton::sizeHint();
     if (m_badge > 0)
-        size.rwidth() += badgeRect(rect()).width() + 4;
+        size.rwidth() += badgeRect(rect()).width() + 4 + 3;
     return size;
 }
 
 void ZRBadgedButton::paintEvent(QPaintEvent* event)
 {
-    QToolButton::paintEvent(event);
-    if (m_badge == 0)
+    if (m_badge == 0) {
+        QToolButton::paintEvent(event);
         return;
+    }
+    const QRect badgeFrame = badgeRect(rect());
+    // The panel spans the button; the symbol (or the title) keeps to the left of the badge.
+    QStylePainter stylePainter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    QStyleOptionToolButton panel = option;
+    panel.text.clear();
+    panel.icon = QIcon();
+    stylePainter.drawComplexControl(QStyle::CC_ToolButton, panel);
+    option.rect.setRight(badgeFrame.left() - 3);
+    stylePainter.drawControl(QStyle::CE_ToolButtonLabel, option);
+    stylePainter.end();
+
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF badge = badgeRect(rect());
+    const QRectF badge = badgeFrame;
     QPainterPath path;
     path.addRoundedRect(badge, badge.height() / 2, badge.height() / 2);
     painter.fillPath(path, QColor(Qt::red));

@@ -7,14 +7,36 @@
 #include "ui/guided_extraction/ZRUGEResultsPane.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
+// A frameless window beside the links button. Escape puts it away; a row showing a swiped
+// action takes the first Escape for itself.
+class LinksPopover : public QFrame {
+public:
+    explicit LinksPopover(QWidget* parent)
+        : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint)
+    {
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape)
+            hide();
+        else
+            QFrame::keyPressEvent(event);
+    }
+};
+} // namespace
+
 void ZRGuidedExtractionWindowController::buildExtractedLinksPopover()
 {
-    auto* popover = new QFrame(m_window.get(), Qt::Tool | Qt::FramelessWindowHint);
+    auto* popover = new LinksPopover(m_window.get());
     popover->setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(popover);
     layout->setContentsMargins(1, 1, 1, 1);

@@ -37,12 +37,9 @@ void ZRUGEResultRowView::revealActions(ZRUGERowEdge edge)
     for (const ZRUGERowAction& action : actions) {
         auto* button = new QPushButton(action.title, this);
         button->setAccessibleName(action.title);
-        if (action.isDestructive) {
-            QPalette palette = button->palette();
-            palette.setColor(QPalette::Button, QColor(0xd7, 0x3a, 0x31));
-            palette.setColor(QPalette::ButtonText, Qt::white);
-            button->setPalette(palette);
-        }
+        if (action.isDestructive)
+            button->setStyleSheet(QStringLiteral("QPushButton { background: #c62828; color: white; border: none; border-radius: 4px; padding: 6px 12px; }"
+                                                 "QPushButton:focus { background: #a31f1f; }"));
         connect(button, &QPushButton::clicked, this, [this, handler = action.handler] {
             concealActions();
             // The handler may take this row out of its list.

@@ -10,6 +10,8 @@
 #include "ui/guided_extraction/ZRUGEResultsList.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -64,6 +66,23 @@ void scroll(ZRUGEResultRowView* row, QPoint pixels, QPoint angle)
         QApplication::sendEvent(row, &event);
     }
 }
+// The window with its popover over it, as the screen shows them.
+void savePicture(QWidget* window, QWidget* popover, const QString& name)
+{
+    QTest::qWait(1500);
+    const QRect windowFrame(window->mapToGlobal(QPoint()), window->size());
+    const QRect popoverFrame(popover->mapToGlobal(QPoint()), popover->size());
+    const QRect all = windowFrame.united(popoverFrame);
+    QImage picture(all.size(), QImage::Format_RGB32);
+    picture.fill(Qt::darkGray);
+    QPainter painter(&picture);
+    painter.drawPixmap(windowFrame.topLeft() - all.topLeft(), window->grab());
+    painter.drawPixmap(popoverFrame.topLeft() - all.topLeft(), popover->grab());
+    painter.end();
+    const QString folder = QStringLiteral(TROVIK_BINARY_DIR "/test-output");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(picture.save(folder + QLatin1Char('/') + name));
+}
 } // namespace
 
 TEST_F(GuidedExtractionTest, TheLinksButtonShowsTheResultsInAPopoverWhileTheSidebarIsHidden)
@@ -82,6 +101,17 @@ TEST_F(GuidedExtractionTest, TheLinksButtonShowsTheResultsInAPopoverWhileTheSide
     ZRUGEResultsList* list = controller.extractedLinksPopoverList();
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->infoCell(1)->nameText(), QStringLiteral("clip1.mp4"));
+    drag(list->rowView(1), QPoint(-80, 0));
+    savePicture(controller.window(), popover, QStringLiteral("guided-extraction-links-popover.png"));
+
+    // Escape puts back a revealed action first, then the popover.
+    QTest::keyClick(list->rowView(1)->revealedActionButtons().first(), Qt::Key_Escape);
+    EXPECT_TRUE(list->rowView(1)->revealedActionButtons().isEmpty());
+    EXPECT_TRUE(popover->isVisible());
+    QTest::keyClick(controller.extractedLinksPopoverSearchField(), Qt::Key_Escape);
+    EXPECT_FALSE(popover->isVisible());
+    links->click();
+    ASSERT_TRUE(popover->isVisible());
 
     // The popover's rows act on the same results as the sidebar's.
     list->actionsCell(0)->addButton()->click();

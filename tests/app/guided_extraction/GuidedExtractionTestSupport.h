@@ -50,10 +50,13 @@ protected:
     // A page titled "Clips" playing `count` direct files of 2 kB, /clip0.mp4 on, all listed.
     ZRGuidedExtractionWindowController& openClips(int count)
     {
-        QByteArray html = "<html><head><title>Clips</title></head><body>";
+        // Something to see besides the players, which have nothing to show.
+        QByteArray html = "<html><head><title>Clips</title></head><body style='font-family:sans-serif;margin:24px;background:#f4f1ea'>"
+                          "<h1 style='color:#24506e'>Clips of the week</h1><p>Pick a clip below, or queue them all from the list.</p>";
         for (int index = 0; index < count; ++index) {
             server.serveBytes(QStringLiteral("/clip%1.mp4").arg(index), QByteArray(2048, 'c'), "video/mp4");
-            html += "<video preload='auto' src='/clip" + QByteArray::number(index) + ".mp4'></video>";
+            html += "<figure><video preload='auto' controls width='320' height='180' style='background:#203040' src='/clip"
+                + QByteArray::number(index) + ".mp4'></video><figcaption>Clip " + QByteArray::number(index + 1) + "</figcaption></figure>";
         }
         servePage(QStringLiteral("/clips.html"), html + "</body></html>");
         ZRGuidedExtractionWindowController& controller = open(QStringLiteral("/clips.html"));

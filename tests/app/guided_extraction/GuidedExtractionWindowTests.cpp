@@ -166,9 +166,10 @@ TEST_F(GuidedExtractionWindowTest, APageOpenedInGuidedExtractionHasItsVideoFound
     EXPECT_EQ(info->hostText(), QStringLiteral("127.0.0.1"));
     EXPECT_TRUE(info->isNameBold());
 
-    const QString pictures = QStringLiteral(TROVIK_BINARY_DIR "/pictures");
+    const QString pictures = QStringLiteral(TROVIK_BINARY_DIR "/test-output");
     QDir().mkpath(pictures);
-    QTest::qWait(500);
+    // The page paints a moment after its load.
+    QTest::qWait(1500);
     EXPECT_TRUE(controller.window()->grab().save(pictures + QStringLiteral("/guided-extraction-window.png")));
 
     controller.sidebarList()->actionsCell(0)->addButton()->click();
