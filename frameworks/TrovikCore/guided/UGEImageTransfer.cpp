@@ -135,13 +135,15 @@ void download(const std::shared_ptr<UGEImageItem>& item, bool showsProgress, con
 {
     DIRUvuz::SystemNotificationProvider* notifications = showsProgress ? DIRUvuz::shared().providers.systemNotificationProvider : nullptr;
     // Hidden once: when the download ends, or when nobody waits for it any more.
-    auto hideProgress = [notifications, shown = std::make_shared<bool>(notifications != nullptr)] {
+    auto watch = std::make_shared<QMetaObject::Connection>();
+    auto hideProgress = [notifications, watch, shown = std::make_shared<bool>(notifications != nullptr)] {
+        QObject::disconnect(*watch);
         if (std::exchange(*shown, false))
             notifications->hideProgressIndicator();
     };
     if (notifications) {
         notifications->showProgressIndicator(Localized("Downloading..."));
-        QObject::connect(context, &QObject::destroyed, hideProgress);
+        *watch = QObject::connect(context, &QObject::destroyed, hideProgress);
     }
     ZRResourceFetch::fetch(ZRNetworkAccess::manager(), item->url(), referer(*item), context,
         [item, hideProgress, completion = std::move(completion)](const ZRResourceFetchResult& result) {

@@ -284,7 +284,8 @@ TEST_F(ImagesPopoverTest, DownloadAllSavesTheGoodImagesInGridOrderAndReportsTheF
 
 TEST_F(ImagesPopoverTest, ALaterPopoverAddsToTheRunningBatchAndCancelStopsBeforeTheNextImage)
 {
-    serveImage(QStringLiteral("/a.png"), encoded({ 200, 200 }, Qt::red), 1000);
+    // The first image takes long enough for a second popover to join the run.
+    serveImage(QStringLiteral("/a.png"), encoded({ 200, 200 }, Qt::red), 3000);
     for (const char* path : { "/b.png", "/c.png", "/e.png" })
         serveImage(QString::fromLatin1(path), encoded({ 200, 200 }, Qt::gray));
     serveImage(QStringLiteral("/d.png"), encoded({ 200, 200 }, Qt::cyan), 1000);
@@ -349,7 +350,9 @@ TEST_F(ImagesPopoverTest, ACellsDownloadButtonSavesThatImageAloneOrSaysWhyNot)
     EXPECT_EQ(popover->items().size(), 2);
 
     clickDownloadButton(0);
+    EXPECT_TRUE(ZRSystemNotificationCenter::shared().isShowingProgressIndicator());
     ASSERT_TRUE(QTest::qWaitFor([&] { return popover->items().size() == 1; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !ZRSystemNotificationCenter::shared().isShowingProgressIndicator(); }, 5000));
     EXPECT_EQ(names(popover->items()), QStringList { "gone.png" });
     EXPECT_EQ(filesIn(downloads.path()), QStringList { "good.png" });
     EXPECT_TRUE(QTest::qWaitFor([&] { return notices.contains(QStringLiteral("Downloaded")); }, 5000));
