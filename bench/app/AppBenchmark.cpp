@@ -270,25 +270,32 @@ void tenThousandLinks(LoopbackHttpServer& server)
             .arg(statusOf(met, a.ok && c.ok && s.ok)));
 }
 
+// Start-up and the quit's wait cost switches of their own, measured on a tiny download and shown apart.
 void cpuPerGiB(LoopbackHttpServer& server, const QString& bigFile)
 {
     server.serveFile(QStringLiteral("/big.mp4"), bigFile, "video/mp4");
+    server.serveBytes(QStringLiteral("/tiny.mp4"), QByteArray(16, 't'), "video/mp4");
     const QString link = server.url(QStringLiteral("/big.mp4")).toString();
     const QString curl = peer(QStringLiteral("curl"));
-    std::vector<Run> ours, theirs;
+    std::vector<Run> ours, theirs, baselines;
     for (int run = 0; run < kRuns; ++run) {
         IsolatedHome home([](ZRPreferences&) {});
         ours.push_back(runTrovik(home, { link }, 1));
         QTemporaryDir folder;
         theirs.push_back(runProcess(curl, { QStringLiteral("-s"), QStringLiteral("-o"), folder.filePath(QStringLiteral("big.mp4")), link },
             QProcessEnvironment::systemEnvironment()));
+        IsolatedHome baseline([](ZRPreferences&) {});
+        baselines.push_back(runTrovik(baseline, { server.url(QStringLiteral("/tiny.mp4")).toString() }, 1));
     }
-    const Medians a = medians(ours), b = medians(theirs);
+    const Medians a = medians(ours), b = medians(theirs), c = medians(baselines);
     const double cpuRatio = b.cpu > 0 ? a.cpu / b.cpu : 0;
+    const qint64 transferSwitches = qint64(a.switches) - qint64(c.switches);
     BenchReport::line(QStringLiteral("app_cpu_per_gib trovik_cpu_s=%1 curl_cpu_s=%2 cpu_ratio=%3 trovik_switches=%4 curl_switches=%5 "
-                                     "trovik_s=%6 curl_s=%7 goal=cpu<=1.3x,switches<500 status=%8")
+                                     "trovik_s=%6 curl_s=%7 baseline_cpu_s=%8 baseline_switches=%9 transfer_switches=%10 "
+                                     "goal=cpu<=1.3x,transfer_switches<500 status=%11")
             .arg(a.cpu, 0, 'f', 2).arg(b.cpu, 0, 'f', 2).arg(cpuRatio, 0, 'f', 2).arg(qint64(a.switches)).arg(qint64(b.switches))
-            .arg(a.seconds, 0, 'f', 2).arg(b.seconds, 0, 'f', 2).arg(statusOf(cpuRatio <= 1.3 && a.switches < 500, a.ok && b.ok)));
+            .arg(a.seconds, 0, 'f', 2).arg(b.seconds, 0, 'f', 2).arg(c.cpu, 0, 'f', 2).arg(qint64(c.switches)).arg(transferSwitches)
+            .arg(statusOf(cpuRatio <= 1.3 && transferSwitches < 500, a.ok && b.ok && c.ok)));
 }
 
 // The limiter: the achieved rate of one throttled download (start-up and the quit's wait taken off, as
@@ -312,9 +319,9 @@ void limiter(LoopbackHttpServer& server)
     const double rate = transferSeconds > 0 ? double(kSize) / transferSeconds : 0;
     const double error = std::abs(rate - double(kRate)) / double(kRate);
     BenchReport::line(QStringLiteral("app_limiter limit_mb_s=%1 achieved_mb_s=%2 error_pct=%3 cpu_s=%4 baseline_cpu_s=%5 "
-                                     "switches=%6 goal=error<3% status=%7")
+                                     "switches=%6 baseline_switches=%7 goal=error<3% status=%8")
             .arg(double(kRate) / 1e6, 0, 'f', 2).arg(rate / 1e6, 0, 'f', 2).arg(error * 100, 0, 'f', 1).arg(a.cpu, 0, 'f', 2)
-            .arg(b.cpu, 0, 'f', 2).arg(qint64(a.switches)).arg(statusOf(error < 0.03, a.ok && b.ok)));
+            .arg(b.cpu, 0, 'f', 2).arg(qint64(a.switches)).arg(qint64(b.switches)).arg(statusOf(error < 0.03, a.ok && b.ok)));
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QMutex>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -30,7 +31,12 @@ public:
         qint64 lastRequestMs = 0;
         // While refused: the budget it waits for.
         double waitingFor = 0;
+        // A charged client waiting out its debt still counts for the fair share.
+        qint64 waitsUntilMs = 0;
     };
+
+    // request() and the wake-up run on the throttle's thread, charge() on readers' threads.
+    mutable QMutex mutex;
 
     std::optional<qint64> limit;
     QElapsedTimer clock;
@@ -40,7 +46,8 @@ public:
     qint64 activeClients(qint64 now) const
     {
         return std::max<qint64>(1, std::count_if(clients.cbegin(), clients.cend(), [now](const Client& client) {
-                                    return now - client.lastRequestMs <= kActiveWindowMs || client.waitingFor > 0;
+                                    return now - client.lastRequestMs <= kActiveWindowMs || client.waitingFor > 0
+                                        || client.waitsUntilMs >= now;
                                 }));
     }
 
@@ -89,6 +96,7 @@ ZRBandwidthThrottle::ZRBandwidthThrottle(QObject* parent)
     d->clock.start();
     d->wake.setSingleShot(true);
     connect(&d->wake, &QTimer::timeout, this, [this] {
+        QMutexLocker locker(&d->mutex);
         if (!d->limit)
             return;
         const qint64 now = d->clock.elapsed();
@@ -100,6 +108,7 @@ ZRBandwidthThrottle::ZRBandwidthThrottle(QObject* parent)
             }
         }
         d->scheduleWake(now);
+        locker.unlock();
         for (const void* client : ready)
             Q_EMIT budgetAvailableFor(client);
     });
@@ -111,28 +120,36 @@ void ZRBandwidthThrottle::setLimit(std::optional<qint64> bytesPerSecond)
 {
     if (bytesPerSecond && *bytesPerSecond <= 0)
         bytesPerSecond.reset();
+    QMutexLocker locker(&d->mutex);
     d->limit = bytesPerSecond;
     const qint64 now = d->clock.elapsed();
     for (Private::Client& client : d->clients) {
         client.tokens = 0;
         client.lastRefillMs = now;
         client.waitingFor = 0;
+        client.waitsUntilMs = 0;
     }
     d->wake.stop();
+    locker.unlock();
     // Waiting clients learn about the new budget at once, unlimited ones too.
     Q_EMIT budgetAvailable();
 }
 
-std::optional<qint64> ZRBandwidthThrottle::limit() const { return d->limit; }
+std::optional<qint64> ZRBandwidthThrottle::limit() const
+{
+    QMutexLocker locker(&d->mutex);
+    return d->limit;
+}
 
 qint64 ZRBandwidthThrottle::request(const void* client, qint64 wanted)
 {
+    QMutexLocker locker(&d->mutex);
     if (!d->limit || wanted <= 0)
         return std::max<qint64>(wanted, 0);
     const qint64 now = d->clock.elapsed();
     auto it = d->clients.find(client);
     if (it == d->clients.end())
-        it = d->clients.insert(client, { 0, now, now, 0 });
+        it = d->clients.insert(client, { 0, now, now, 0, 0 });
     it->lastRequestMs = now;
     const qint64 granted = std::min(wanted, qint64(d->refill(*it, now)));
     if (granted <= 0) {
@@ -145,8 +162,29 @@ qint64 ZRBandwidthThrottle::request(const void* client, qint64 wanted)
     return granted;
 }
 
+qint64 ZRBandwidthThrottle::charge(const void* client, qint64 bytes)
+{
+    QMutexLocker locker(&d->mutex);
+    if (!d->limit || bytes <= 0)
+        return 0;
+    const qint64 now = d->clock.elapsed();
+    auto it = d->clients.find(client);
+    if (it == d->clients.end())
+        it = d->clients.insert(client, { 0, now, now, 0, 0 });
+    it->lastRequestMs = now;
+    d->refill(*it, now);
+    // The debt is paid back by waiting, so the rate holds over any number of reads.
+    it->tokens -= double(bytes);
+    if (it->tokens >= 0)
+        return 0;
+    const qint64 waitMs = qint64(std::ceil(-it->tokens * 1000.0 / d->share(now)));
+    it->waitsUntilMs = now + waitMs;
+    return waitMs;
+}
+
 void ZRBandwidthThrottle::unregister(const void* client)
 {
+    QMutexLocker locker(&d->mutex);
     d->clients.remove(client);
     if (d->limit)
         d->scheduleWake(d->clock.elapsed());

@@ -18,6 +18,9 @@ public:
 
     // Transfers ask before reading: how many bytes `client` may take now (0: wait for budgetAvailableFor(client)).
     qint64 request(const void* client, qint64 wanted);
+    // From any thread, for readers that cannot take part of what arrived: `client` took `bytes`; answers how
+    // many milliseconds it should wait before reading again (0: go on), so a few large reads a second keep to the rate.
+    qint64 charge(const void* client, qint64 bytes);
     void unregister(const void* client);
 
 Q_SIGNALS:

@@ -3,14 +3,19 @@
 #include "TrovikCore/transfer/ZRBandwidthThrottle.h"
 #include "TrovikCore/transfer/ZRHTTPTransferHeaders.h"
 #include "TrovikCore/transfer/ZRHTTPTransferState.h"
+#include "TrovikCore/transfer/ZRHTTPStreams.h"
 #include "TrovikCore/transfer/ZRNetworkAccess.h"
 #include "ZRCore/ZRLocalization.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHstsPolicy>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkProxyFactory>
 #include <QPointer>
 #include <QStorageInfo>
 #include <QTimer>
@@ -20,11 +25,9 @@
 #include <vector>
 
 namespace {
-// Bounded reads keep memory flat and let TCP push back on the server while throttled.
-constexpr qint64 kReplyBufferSize = 512 * 1024;
-constexpr qint64 kReadPiece = 256 * 1024;
-// More would queue inside the manager and look stalled.
 constexpr int kMaximumParallelConnections = ZRNetworkAccess::connectionsPerHostAndManager;
+// As many as Qt follows.
+constexpr int kMaximumRedirects = 50;
 // Another connection must save more than a few of its own set-up times to be worth opening.
 constexpr qint64 kSplitSetupFactor = 4;
 constexpr int kProgressIntervalMs = 250;
@@ -34,6 +37,20 @@ constexpr double kSpeedSmoothing = 0.25;
 using Kind = ZRHTTPTransfer::Result::Kind;
 
 bool isRetryableStatus(int status) { return status >= 500 || status == 429 || status == 408; }
+bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
+// Later values replace earlier ones of the same name, as QNetworkRequest::setRawHeader does.
+void setHeader(QList<QPair<QByteArray, QByteArray>>& headers, const QByteArray& name, const QByteArray& value)
+{
+    headers.removeIf([&name](const auto& header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
+    headers.append({ name, value });
+}
+
+bool hasHeader(const QList<QPair<QByteArray, QByteArray>>& headers, const QByteArray& name)
+{
+    return std::any_of(headers.begin(), headers.end(),
+                       [&name](const auto& header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
 } // namespace
 
 class ZRHTTPTransfer::Private {
@@ -46,12 +63,17 @@ public:
     };
 
     struct Connection {
-        QNetworkReply* reply = nullptr;
+        std::unique_ptr<ZRHTTPStream> stream;
         int segment = -1;
         qint64 requestStart = 0;
-        bool headersSeen = false;
-        bool discardBody = false;
-        bool networkDone = false;
+        // Where this request is now, after the redirects it followed.
+        QUrl url;
+        int redirects = 0;
+        bool responded = false;
+        ZRHTTPStream::Response response;
+        bool ended = false;
+        ZRHTTPStream::Outcome outcome = ZRHTTPStream::Outcome::Complete;
+        QString message;
         bool stalled = false;
         bool primary = false;
         QElapsedTimer lastActivity;
@@ -60,8 +82,7 @@ public:
     Private(ZRHTTPTransfer* transfer, Options transferOptions, QNetworkAccessManager* manager, ZRBandwidthThrottle* bandwidth)
         : q(transfer)
         , options(std::move(transferOptions))
-        , network(manager)
-        , pooled(!manager)
+        , network(manager ? manager : ZRNetworkAccess::manager())
         , throttle(bandwidth)
         , file(options.partialFilePath)
     {
@@ -69,9 +90,8 @@ public:
 
     ZRHTTPTransfer* q;
     Options options;
-    QNetworkAccessManager* network;
-    const bool pooled;
-    bool holdsPooledManager = false;
+    // Cookies, proxy and known secure hosts come from here; the bytes go through ZRHTTPStreams.
+    QPointer<QNetworkAccessManager> network;
     QPointer<ZRBandwidthThrottle> throttle;
     QFile file;
     ZRHTTPTransferState state;
@@ -79,7 +99,6 @@ public:
     std::map<int, Connection> connections;
     int nextConnectionId = 0;
     int connectionLimit = 1;
-    int pooledConnections = 0;
     int epoch = 0;
     // Retries since the file last held more than ever before; a server that cuts every response at
     // the same place must not be asked forever.
@@ -88,8 +107,6 @@ public:
     QElapsedTimer sinceStart;
     qint64 firstResponseMs = -1;
     bool throttledSinceLastTick = false;
-    // Refused by the throttle: reads wait for its wake-up instead of asking again on every arrival.
-    bool waitingForBudget = false;
     bool running = false;
     bool rangesAccepted = false;
     bool restartedFresh = false;
@@ -97,7 +114,6 @@ public:
     QString contentType;
     QString suggestedFileName;
     QUrl finalUrl;
-    QByteArray buffer;
     QTimer progressTimer;
     QTimer stateTimer;
     QTimer stallTimer;
@@ -108,9 +124,15 @@ public:
 
     void start();
     void startConnection(int id);
-    void onHeaders(int id);
-    void takeResponseDetails(const QNetworkReply* reply);
-    void drain(int id);
+    void openStream(int id);
+    ZRHTTPStreams::Request requestFor(const Connection& connection) const;
+    QNetworkProxy proxyFor(const QUrl& url) const;
+    QUrl securedByKnownHosts(const QUrl& url) const;
+    void learnFromResponse(const QUrl& url, const ZRHTTPStream::Response& response);
+    void onResponse(int id, const ZRHTTPStream::Response& response);
+    void onWrote(int id, qint64 position);
+    void onEnded(int id, ZRHTTPStream::Outcome outcome, const QString& message);
+    void takeResponseDetails(const Connection& connection);
     void complete(int id);
     void segmentDone(int id);
     void retry(int id, const QString& reason);
@@ -120,14 +142,13 @@ public:
     void considerSplitting();
     bool splitPays() const;
     bool assignWork(int id);
-    bool writeAt(qint64 position, const char* data, qint64 size);
     QString writeErrorText(qint64 unwritten) const;
     bool wholeFileWritten() const;
-    void releasePooledManager();
+    void noteThrottling();
     void checkStalls();
     void reportProgress(bool force);
     bool saveState();
-    void releaseReply(Connection& connection);
+    void releaseStream(Connection& connection);
     void abortAll();
     void finish(Kind kind, int status = 0, const QString& message = {}, bool immediately = false);
     void failWritingLater();
@@ -176,11 +197,6 @@ void ZRHTTPTransfer::Private::start()
         return;
     }
     connectionLimit = std::clamp(options.maximumConnections, 1, kMaximumParallelConnections);
-    if (pooled && !holdsPooledManager) {
-        pooledConnections = connectionLimit;
-        network = ZRNetworkAccess::acquireTransferManager(options.url, pooledConnections);
-        holdsPooledManager = true;
-    }
     failures = 0;
     progressMark = state.completedBytes();
     firstResponseMs = -1;
@@ -201,57 +217,174 @@ void ZRHTTPTransfer::Private::start()
 void ZRHTTPTransfer::Private::startConnection(int id)
 {
     Connection& connection = connections[id];
+    connection.requestStart = segments[connection.segment].position;
+    connection.url = options.url;
+    connection.redirects = 0;
+    openStream(id);
+}
+
+void ZRHTTPTransfer::Private::openStream(int id)
+{
+    Connection& connection = connections[id];
+    connection.url = securedByKnownHosts(connection.url);
+    connection.responded = false;
+    connection.response = {};
+    connection.ended = false;
+    connection.outcome = ZRHTTPStream::Outcome::Complete;
+    connection.message.clear();
+    connection.stalled = false;
+    connection.lastActivity.start();
+    connection.stream = ZRHTTPStreams::shared().open(requestFor(connection));
+    ZRHTTPStream* stream = connection.stream.get();
+    QObject::connect(stream, &ZRHTTPStream::responded, q, [this, id](const ZRHTTPStream::Response& response) { onResponse(id, response); });
+    QObject::connect(stream, &ZRHTTPStream::wrote, q, [this, id](qint64 position) { onWrote(id, position); });
+    QObject::connect(stream, &ZRHTTPStream::ended, q, [this, id](ZRHTTPStream::Outcome outcome, const QString& message) {
+        onEnded(id, outcome, message);
+    });
+}
+
+ZRHTTPStreams::Request ZRHTTPTransfer::Private::requestFor(const Connection& connection) const
+{
     const Segment& segment = segments[connection.segment];
-    QNetworkRequest request(options.url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    // Parallel ranges need parallel connections, which HTTP/2 would fold into one.
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setHeader(QNetworkRequest::UserAgentHeader, ZRNetworkAccess::userAgent());
+    ZRHTTPStreams::Request request;
+    request.url = connection.url;
+    auto& headers = request.headers;
+    setHeader(headers, "User-Agent", ZRNetworkAccess::userAgent());
     if (!options.referer.isEmpty())
-        request.setRawHeader("Referer", options.referer);
+        setHeader(headers, "Referer", options.referer);
     for (const auto& [name, value] : options.headers)
-        request.setRawHeader(name, value);
+        setHeader(headers, name, value);
     // Offsets are offsets into the stored bytes, so no transparent decompression.
-    request.setRawHeader("Accept-Encoding", "identity");
+    setHeader(headers, "Accept-Encoding", "identity");
     const bool lastSegment = segment.end < 0 || segment.end == state.total;
     if (segment.position > 0 || !lastSegment || connectionLimit > 1) {
         QByteArray range = "bytes=" + QByteArray::number(segment.position) + '-';
         if (!lastSegment)
             range += QByteArray::number(segment.end - 1);
-        request.setRawHeader("Range", range);
+        setHeader(headers, "Range", range);
         if (segment.position > 0 && !state.validator.isEmpty())
-            request.setRawHeader("If-Range", state.validator);
+            setHeader(headers, "If-Range", state.validator);
     }
-    connection.requestStart = segment.position;
-    connection.headersSeen = false;
-    connection.discardBody = false;
-    connection.networkDone = false;
-    connection.stalled = false;
-    connection.lastActivity.start();
-    connection.reply = network->get(request);
-    connection.reply->setReadBufferSize(kReplyBufferSize);
-    QObject::connect(connection.reply, &QNetworkReply::readyRead, q, [this, id] { drain(id); });
-    QObject::connect(connection.reply, &QNetworkReply::finished, q, [this, id] {
-        connections[id].networkDone = true;
-        drain(id);
-    });
+    // Cookies the engine passed stand; otherwise the jar's for this hop.
+    if (network && network->cookieJar() && !hasHeader(headers, "Cookie")) {
+        QList<QByteArray> pairs;
+        for (const QNetworkCookie& cookie : network->cookieJar()->cookiesForUrl(connection.url))
+            pairs.append(cookie.toRawForm(QNetworkCookie::NameAndValueOnly));
+        if (!pairs.isEmpty())
+            setHeader(headers, "Cookie", pairs.join("; "));
+    }
+    request.proxy = proxyFor(connection.url);
+    request.fileDescriptor = file.handle();
+    request.throttle = throttle;
+    request.throttleClient = q;
+    return request;
 }
 
-void ZRHTTPTransfer::Private::onHeaders(int id)
+// The proxy the manager would use: its own, else its factory's or the application's (the system's by default).
+QNetworkProxy ZRHTTPTransfer::Private::proxyFor(const QUrl& url) const
 {
+    if (network && network->proxy().type() != QNetworkProxy::DefaultProxy)
+        return network->proxy();
+    const QNetworkProxyQuery query(url);
+    const QList<QNetworkProxy> proxies = network && network->proxyFactory() ? network->proxyFactory()->queryProxy(query)
+                                                                            : QNetworkProxyFactory::proxyForQuery(query);
+    for (const QNetworkProxy& proxy : proxies) {
+        switch (proxy.type()) {
+        case QNetworkProxy::NoProxy:
+        case QNetworkProxy::HttpProxy:
+        case QNetworkProxy::HttpCachingProxy:
+        case QNetworkProxy::Socks5Proxy:
+            return proxy;
+        default:
+            break;
+        }
+    }
+    return QNetworkProxy(QNetworkProxy::NoProxy);
+}
+
+// A host known to want HTTPS only gets HTTPS, as the manager would do.
+QUrl ZRHTTPTransfer::Private::securedByKnownHosts(const QUrl& url) const
+{
+    if (!network || !network->isStrictTransportSecurityEnabled() || url.scheme() != QLatin1String("http"))
+        return url;
+    const QString host = url.host().toLower();
+    for (const QHstsPolicy& policy : network->strictTransportSecurityHosts()) {
+        const QString known = policy.host().toLower();
+        if (policy.isExpired() || !(host == known || (policy.includesSubDomains() && host.endsWith(QLatin1Char('.') + known))))
+            continue;
+        QUrl secure = url;
+        secure.setScheme(QStringLiteral("https"));
+        if (secure.port() == 80)
+            secure.setPort(443);
+        return secure;
+    }
+    return url;
+}
+
+// What the manager keeps from a response: its cookies and whether the host wants HTTPS only.
+void ZRHTTPTransfer::Private::learnFromResponse(const QUrl& url, const ZRHTTPStream::Response& response)
+{
+    if (!network)
+        return;
+    if (QNetworkCookieJar* jar = network->cookieJar()) {
+        QList<QNetworkCookie> cookies;
+        for (const QByteArray& value : response.values("Set-Cookie"))
+            cookies += QNetworkCookie::parseCookies(value);
+        if (!cookies.isEmpty())
+            jar->setCookiesFromUrl(cookies, url);
+    }
+    const QByteArray secureOnly = response.header("Strict-Transport-Security");
+    if (secureOnly.isEmpty() || url.scheme() != QLatin1String("https") || !network->isStrictTransportSecurityEnabled())
+        return;
+    qint64 maximumAge = -1;
+    bool subdomains = false;
+    for (QByteArray directive : secureOnly.split(';')) {
+        directive = directive.trimmed().toLower();
+        if (directive.startsWith("max-age="))
+            maximumAge = directive.mid(8).replace('"', QByteArray()).toLongLong();
+        else if (directive == "includesubdomains")
+            subdomains = true;
+    }
+    if (maximumAge >= 0) {
+        const QHstsPolicy::PolicyFlags flags = subdomains ? QHstsPolicy::IncludeSubDomains : QHstsPolicy::PolicyFlags();
+        network->addStrictTransportSecurityHosts({ QHstsPolicy(QDateTime::currentDateTimeUtc().addSecs(maximumAge), flags, url.host()) });
+    }
+}
+
+void ZRHTTPTransfer::Private::onResponse(int id, const ZRHTTPStream::Response& response)
+{
+    if (!running || !connections.count(id))
+        return;
     Connection& connection = connections[id];
-    connection.headersSeen = true;
-    QNetworkReply* reply = connection.reply;
-    const int status = ZRHTTPTransferHeaders::httpStatus(reply);
-    if (status >= 400 || reply->error() != QNetworkReply::NoError) {
-        connection.discardBody = true;
+    connection.responded = true;
+    connection.response = response;
+    connection.lastActivity.restart();
+    learnFromResponse(connection.url, response);
+    const int status = response.status;
+    const QByteArray location = response.header("Location");
+    if (isRedirect(status) && !location.isEmpty()) {
+        const QUrl target = connection.url.resolved(QUrl::fromEncoded(location));
+        const bool web = target.scheme() == QLatin1String("http") || target.scheme() == QLatin1String("https");
+        // Never from HTTPS to plain HTTP.
+        const bool lessSafe = connection.url.scheme() == QLatin1String("https") && target.scheme() == QLatin1String("http");
+        releaseStream(connection);
+        if (!web || lessSafe || ++connection.redirects > kMaximumRedirects) {
+            retry(id, lessSafe ? QStringLiteral("Insecure redirect") : QStringLiteral("Too many or unsupported redirects"));
+            return;
+        }
+        connection.url = target;
+        openStream(id);
         return;
     }
-    const QByteArray validator = ZRHTTPTransferHeaders::rangeValidator(reply);
-    Segment& segment = segments[connection.segment];
+    if (status >= 400) {
+        releaseStream(connection);
+        connection.ended = true;
+        complete(id);
+        return;
+    }
+    const QByteArray validator = ZRHTTPTransferHeaders::rangeValidator(response.header("ETag"), response.header("Last-Modified"));
     if (status == 206) {
-        const auto range = ZRHTTPTransferHeaders::parseContentRange(reply->rawHeader("Content-Range"));
+        const auto range = ZRHTTPTransferHeaders::parseContentRange(response.header("Content-Range"));
         const bool changed = !state.validator.isEmpty() && !validator.isEmpty() && validator != state.validator;
         if (!range || range->first != connection.requestStart || changed
             || (state.total >= 0 && range->total >= 0 && range->total != state.total)) {
@@ -264,95 +397,79 @@ void ZRHTTPTransfer::Private::onHeaders(int id)
     } else if (connection.requestStart > 0 || state.completedBytes() > 0) {
         // The server sent the whole body: what we hold may be stale, so start over with it.
         restartWith(id);
-        return;
+        if (!running)
+            return;
     } else {
-        state.total = ZRHTTPTransferHeaders::contentLength(reply);
+        state.total = ZRHTTPTransferHeaders::contentLength(response.header("Content-Length"));
     }
+    Segment& segment = segments[connection.segment];
     if (segment.end < 0)
         segment.end = state.total;
     if (!validator.isEmpty())
         state.validator = validator;
+    connection.stream->writeBody(segment.position, segment.end);
     if (connection.primary) {
-        takeResponseDetails(reply);
+        takeResponseDetails(connection);
         if (firstResponseMs < 0)
             firstResponseMs = sinceStart.elapsed();
         considerSplitting();
     }
 }
 
-void ZRHTTPTransfer::Private::takeResponseDetails(const QNetworkReply* reply)
+void ZRHTTPTransfer::Private::takeResponseDetails(const Connection& connection)
 {
-    contentType = ZRHTTPTransferHeaders::normalizedContentType(reply->rawHeader("Content-Type"));
-    suggestedFileName = ZRHTTPTransferHeaders::fileNameFromContentDisposition(reply->rawHeader("Content-Disposition"));
-    finalUrl = reply->url();
+    contentType = ZRHTTPTransferHeaders::normalizedContentType(connection.response.header("Content-Type"));
+    suggestedFileName = ZRHTTPTransferHeaders::fileNameFromContentDisposition(connection.response.header("Content-Disposition"));
+    finalUrl = connection.url;
 }
 
-void ZRHTTPTransfer::Private::drain(int id)
+// The file holds this connection's body up to `position`.
+void ZRHTTPTransfer::Private::onWrote(int id, qint64 position)
 {
-    if (!running)
+    if (!running || !connections.count(id))
         return;
-    const int startEpoch = epoch;
     Connection& connection = connections[id];
-    QNetworkReply* reply = connection.reply;
-    if (!reply)
+    if (connection.segment < 0)
         return;
-    if (!connection.headersSeen) {
-        // A wake-up from the throttle can come before the response has; without its status it would
-        // pass for a whole body and the ranges already held would be thrown away for it.
-        if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
-            if (connection.networkDone)
-                complete(id);
-            return;
-        }
-        onHeaders(id);
-        if (epoch != startEpoch || !running || connection.reply != reply)
-            return;
+    Segment& segment = segments[connection.segment];
+    connection.lastActivity.restart();
+    const qint64 upTo = segment.end >= 0 ? std::min(position, segment.end) : position;
+    if (upTo > segment.position) {
+        state.markCompleted(segment.position, upTo);
+        segment.position = upTo;
+        stateDirty = true;
     }
-    if (connection.discardBody) {
-        reply->readAll();
-    } else if (!waitingForBudget) {
-        while (true) {
-            Segment& segment = segments[connection.segment];
-            if (segment.remaining() <= 0) {
-                segmentDone(id);
-                return;
-            }
-            const qint64 wanted = std::min({reply->bytesAvailable(), kReadPiece, segment.remaining()});
-            if (wanted <= 0)
-                break;
-            const qint64 granted = throttle ? throttle->request(q, wanted) : wanted;
-            if (granted < wanted)
-                throttledSinceLastTick = true;
-            if (granted <= 0) {
-                waitingForBudget = true;
-                return;
-            }
-            buffer.resize(granted);
-            const qint64 read = reply->read(buffer.data(), granted);
-            if (read <= 0)
-                break;
-            connection.lastActivity.restart();
-            if (!writeAt(segment.position, buffer.constData(), read)) {
-                finish(Kind::LocalWriteError, 0, writeErrorText(read));
-                return;
-            }
-            state.markCompleted(segment.position, segment.position + read);
-            segment.position += read;
-            stateDirty = true;
-        }
+    if (segment.end >= 0 && segment.remaining() <= 0)
+        segmentDone(id);
+}
+
+void ZRHTTPTransfer::Private::onEnded(int id, ZRHTTPStream::Outcome outcome, const QString& message)
+{
+    if (!running || !connections.count(id))
+        return;
+    Connection& connection = connections[id];
+    connection.ended = true;
+    connection.outcome = outcome;
+    connection.message = message;
+    if (outcome == ZRHTTPStream::Outcome::DiskFull) {
+        finish(Kind::LocalWriteError, 0, Localized("There is not enough free space on the disk."));
+        return;
     }
-    if (connection.networkDone && reply->bytesAvailable() == 0)
+    if (outcome == ZRHTTPStream::Outcome::WriteFailed) {
+        finish(Kind::LocalWriteError, 0, message);
+        return;
+    }
+    if (connection.segment >= 0)
         complete(id);
 }
 
 void ZRHTTPTransfer::Private::complete(int id)
 {
     Connection& connection = connections[id];
-    QNetworkReply* reply = connection.reply;
-    const int status = ZRHTTPTransferHeaders::httpStatus(reply);
+    const int status = connection.responded ? connection.response.status : 0;
     Segment& segment = segments[connection.segment];
     if (status == 416) {
-        const auto range = ZRHTTPTransferHeaders::parseContentRange(reply->rawHeader("Content-Range"));
+        const auto range = ZRHTTPTransferHeaders::parseContentRange(connection.response.header("Content-Range"));
         // Asking past the end of a file we already hold whole.
         if (range && range->total == segment.position && segment.end < 0) {
             state.total = range->total;
@@ -367,7 +484,7 @@ void ZRHTTPTransfer::Private::complete(int id)
         // A server refusing an extra connection leaves its range to the others.
         if ((status == 429 || status == 503) && !connection.primary && activeConnections() > 1) {
             segment.owner = -1;
-            releaseReply(connection);
+            releaseStream(connection);
             connection.segment = -1;
             connectionLimit = std::max(1, activeConnections());
             return;
@@ -376,7 +493,7 @@ void ZRHTTPTransfer::Private::complete(int id)
         finish(isRetryableStatus(status) ? Kind::RetryableServerError : Kind::HTTPError, status, message);
         return;
     }
-    if (reply->error() == QNetworkReply::NoError) {
+    if (connection.responded && connection.outcome == ZRHTTPStream::Outcome::Complete) {
         if (segment.end < 0) {
             segment.end = segment.position;
             state.total = segment.position;
@@ -386,14 +503,19 @@ void ZRHTTPTransfer::Private::complete(int id)
             return;
         }
     }
-    retry(id, connection.stalled ? QStringLiteral("The connection stalled") : reply->errorString());
+    QString reason = connection.message;
+    if (connection.stalled)
+        reason = QStringLiteral("The connection stalled");
+    else if (reason.isEmpty())
+        reason = QStringLiteral("The server closed the connection before the whole body was sent");
+    retry(id, reason);
 }
 
 void ZRHTTPTransfer::Private::segmentDone(int id)
 {
     Connection& connection = connections[id];
     segments[connection.segment].owner = -1;
-    releaseReply(connection);
+    releaseStream(connection);
     connection.segment = -1;
     if (allComplete()) {
         // Only a file holding every byte the server announced is done; anything less is for a retry.
@@ -428,6 +550,8 @@ bool ZRHTTPTransfer::Private::assignWork(int id)
     const qint64 middle = largest->position + largest->remaining() / 2;
     const qint64 end = largest->end;
     largest->end = middle;
+    if (largest->owner >= 0 && connections.count(largest->owner) && connections[largest->owner].stream)
+        connections[largest->owner].stream->setEnd(middle);
     segments.push_back({middle, end, id});
     connection.segment = int(segments.size() - 1);
     return true;
@@ -482,7 +606,7 @@ void ZRHTTPTransfer::Private::spawnConnections(int count)
 void ZRHTTPTransfer::Private::retry(int id, const QString& reason)
 {
     Connection& connection = connections[id];
-    releaseReply(connection);
+    releaseStream(connection);
     const qint64 held = state.completedBytes();
     if (held > progressMark) {
         progressMark = held;
@@ -505,7 +629,7 @@ void ZRHTTPTransfer::Private::restartWith(int id)
     // Keep this reply, which carries the body from its first byte, and drop everything else.
     for (auto& [otherId, other] : connections) {
         if (otherId != id)
-            releaseReply(other);
+            releaseStream(other);
     }
     std::erase_if(connections, [id](const auto& entry) { return entry.first != id; });
     if (!file.resize(0)) {
@@ -513,17 +637,17 @@ void ZRHTTPTransfer::Private::restartWith(int id)
         return;
     }
     Connection& connection = connections[id];
-    QNetworkReply* reply = connection.reply;
+    const ZRHTTPStream::Response& response = connection.response;
     state.completed.clear();
-    state.validator = ZRHTTPTransferHeaders::rangeValidator(reply);
-    state.total = ZRHTTPTransferHeaders::contentLength(reply);
+    state.validator = ZRHTTPTransferHeaders::rangeValidator(response.header("ETag"), response.header("Last-Modified"));
+    state.total = ZRHTTPTransferHeaders::contentLength(response.header("Content-Length"));
     rangesAccepted = false;
     connectionLimit = 1;
     segments = {{0, state.total, id}};
     connection.segment = 0;
     connection.requestStart = 0;
     connection.primary = true;
-    takeResponseDetails(reply);
+    takeResponseDetails(connection);
     stateDirty = true;
 }
 
@@ -558,20 +682,22 @@ void ZRHTTPTransfer::Private::checkStalls()
 {
     std::vector<int> stalled;
     for (auto& [id, connection] : connections) {
-        if (!connection.reply || connection.networkDone)
+        if (!connection.stream || connection.ended)
             continue;
-        // Bytes waiting for the throttle are not a stall.
-        if (connection.reply->bytesAvailable() > 0)
+        // Waiting for the throttle is not a stall.
+        if (connection.stream->waitsForBudget()) {
+            throttledSinceLastTick = true;
             connection.lastActivity.restart();
+        }
         else if (connection.lastActivity.elapsed() > options.stallTimeoutMs)
             stalled.push_back(id);
     }
     for (int id : stalled) {
-        if (!running || !connections.count(id) || !connections[id].reply)
+        if (!running || !connections.count(id) || !connections[id].stream)
             continue;
         Connection& connection = connections[id];
         connection.stalled = true;
-        releaseReply(connection);
+        releaseStream(connection);
         retry(id, QStringLiteral("The connection stalled"));
     }
 }
@@ -589,24 +715,9 @@ void ZRHTTPTransfer::Private::reportProgress(bool force)
         lastReportedBytes = received;
         Q_EMIT q->progressChanged(received, state.total);
     }
+    noteThrottling();
     considerSplitting();
     throttledSinceLastTick = false;
-}
-
-bool ZRHTTPTransfer::Private::writeAt(qint64 position, const char* data, qint64 size)
-{
-    // Sequential writes need no seek.
-    if (file.pos() != position && !file.seek(position))
-        return false;
-    // A short write is not an error yet: the next one says why the disk took no more.
-    while (size > 0) {
-        const qint64 written = file.write(data, size);
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= written;
-    }
-    return true;
 }
 
 QString ZRHTTPTransfer::Private::writeErrorText(qint64 unwritten) const
@@ -626,12 +737,12 @@ bool ZRHTTPTransfer::Private::wholeFileWritten() const
     return state.missing().isEmpty() && state.completedBytes() == state.total && file.size() >= state.total;
 }
 
-void ZRHTTPTransfer::Private::releasePooledManager()
+void ZRHTTPTransfer::Private::noteThrottling()
 {
-    if (!holdsPooledManager)
-        return;
-    holdsPooledManager = false;
-    ZRNetworkAccess::releaseTransferManager(network, options.url, pooledConnections);
+    for (const auto& [id, connection] : connections) {
+        if (connection.stream && connection.stream->waitsForBudget())
+            throttledSinceLastTick = true;
+    }
 }
 
 bool ZRHTTPTransfer::Private::saveState()
@@ -640,21 +751,21 @@ bool ZRHTTPTransfer::Private::saveState()
     return state.save(options.partialFilePath);
 }
 
-void ZRHTTPTransfer::Private::releaseReply(Connection& connection)
+// Stops the connection at once; the stream object may be the one whose signal is being handled.
+void ZRHTTPTransfer::Private::releaseStream(Connection& connection)
 {
-    if (!connection.reply)
+    if (!connection.stream)
         return;
-    QNetworkReply* reply = connection.reply;
-    connection.reply = nullptr;
-    QObject::disconnect(reply, nullptr, q, nullptr);
-    reply->abort();
-    reply->deleteLater();
+    ZRHTTPStream* stream = connection.stream.release();
+    stream->close();
+    QObject::disconnect(stream, nullptr, q, nullptr);
+    stream->deleteLater();
 }
 
 void ZRHTTPTransfer::Private::abortAll()
 {
     for (auto& [id, connection] : connections)
-        releaseReply(connection);
+        releaseStream(connection);
 }
 
 void ZRHTTPTransfer::Private::finish(Kind kind, int status, const QString& message, bool immediately)
@@ -670,7 +781,6 @@ void ZRHTTPTransfer::Private::finish(Kind kind, int status, const QString& messa
     stallTimer.stop();
     if (throttle)
         throttle->unregister(q);
-    releasePooledManager();
     if (kind == Kind::Success) {
         if (state.total >= 0 && file.size() != state.total)
             file.resize(state.total);
@@ -724,24 +834,6 @@ ZRHTTPTransfer::ZRHTTPTransfer(Options options, QNetworkAccessManager* network, 
             d->saveState();
     });
     connect(&d->stallTimer, &QTimer::timeout, this, [this] { d->checkStalls(); });
-    if (d->throttle) {
-        const auto drainAll = [this] {
-            d->waitingForBudget = false;
-            std::vector<int> ids;
-            for (const auto& [id, connection] : d->connections)
-                ids.push_back(id);
-            const int startEpoch = d->epoch;
-            for (int id : ids) {
-                if (d->epoch == startEpoch && d->connections.count(id))
-                    d->drain(id);
-            }
-        };
-        connect(d->throttle, &ZRBandwidthThrottle::budgetAvailable, this, drainAll);
-        connect(d->throttle, &ZRBandwidthThrottle::budgetAvailableFor, this, [this, drainAll](const void* client) {
-            if (client == this)
-                drainAll();
-        });
-    }
 }
 
 ZRHTTPTransfer::~ZRHTTPTransfer()
@@ -751,7 +843,6 @@ ZRHTTPTransfer::~ZRHTTPTransfer()
         if (d->file.isOpen() && d->state.completedBytes() > 0)
             d->saveState();
     }
-    d->releasePooledManager();
 }
 
 void ZRHTTPTransfer::start()

@@ -52,8 +52,8 @@ public:
         QString message;
     };
 
-    // `network` and `throttle` are not owned; `throttle` may be null, `network` null means a manager of
-    // ZRNetworkAccess's transfer pool, which never queues the transfer behind other downloads of the host.
+    // `network` and `throttle` are not owned and may be null. `network` (null: the engine's) gives the cookies,
+    // the proxy and the hosts known to want HTTPS; the bytes go through ZRHTTPStreams, off this thread.
     ZRHTTPTransfer(Options options, QNetworkAccessManager* network, ZRBandwidthThrottle* throttle, QObject* parent = nullptr);
     ~ZRHTTPTransfer() override;
 

@@ -117,10 +117,15 @@ QString normalizedContentType(const QByteArray& value)
 
 QByteArray rangeValidator(const QNetworkReply* reply)
 {
-    const QByteArray etag = reply->rawHeader("ETag").trimmed();
-    if (!etag.isEmpty() && !etag.startsWith("W/"))
-        return etag;
-    return reply->rawHeader("Last-Modified").trimmed();
+    return rangeValidator(reply->rawHeader("ETag"), reply->rawHeader("Last-Modified"));
+}
+
+QByteArray rangeValidator(const QByteArray& etag, const QByteArray& lastModified)
+{
+    const QByteArray strong = etag.trimmed();
+    if (!strong.isEmpty() && !strong.startsWith("W/"))
+        return strong;
+    return lastModified.trimmed();
 }
 
 int httpStatus(const QNetworkReply* reply)
@@ -132,6 +137,13 @@ qint64 contentLength(const QNetworkReply* reply)
 {
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     return length.isValid() ? length.toLongLong() : -1;
+}
+
+qint64 contentLength(const QByteArray& value)
+{
+    bool ok = false;
+    const qint64 length = value.trimmed().toLongLong(&ok);
+    return ok && length >= 0 ? length : -1;
 }
 
 } // namespace ZRHTTPTransferHeaders

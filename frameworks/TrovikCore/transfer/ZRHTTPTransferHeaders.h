@@ -22,8 +22,10 @@ QString fileNameFromContentDisposition(const QByteArray& value);
 QString normalizedContentType(const QByteArray& value);
 // A validator usable with If-Range: a strong ETag, else Last-Modified; empty without one.
 QByteArray rangeValidator(const QNetworkReply* reply);
+QByteArray rangeValidator(const QByteArray& etag, const QByteArray& lastModified);
 int httpStatus(const QNetworkReply* reply);
 // -1 without a Content-Length header.
 qint64 contentLength(const QNetworkReply* reply);
+qint64 contentLength(const QByteArray& value);
 
 } // namespace ZRHTTPTransferHeaders

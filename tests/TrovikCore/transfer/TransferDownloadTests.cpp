@@ -3,6 +3,9 @@
 #include "TrovikCore/transfer/ZRBandwidthThrottle.h"
 
 #include <QFileInfo>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkProxy>
 #include <QSet>
 
 using namespace TransferTestSupport;
@@ -237,6 +240,47 @@ TEST_F(TransferDownloadTest, FollowsRedirectsToTheFile)
         EXPECT_EQ(transfer.finalUrl(), server.url(QStringLiteral("/video")));
         EXPECT_EQ(fileHash(partial()), sourceHash);
     }
+}
+
+// Each request carries the cookies for it: the jar's, those a response set, or the ones the engine passed.
+TEST_F(TransferDownloadTest, CookiesGoWithEveryRequest)
+{
+    LoopbackHttpServer::Route dropping = fileRoute();
+    dropping.dropAfterBytes = 1 << 20;
+    dropping.headers.append(qMakePair(QByteArray("Set-Cookie"), QByteArray("session=abc; Path=/")));
+    server.setRoute(QStringLiteral("/video"), dropping);
+    network.cookieJar()->setCookiesFromUrl({QNetworkCookie("known", "1")}, server.url(QStringLiteral("/")));
+    ASSERT_EQ(run(options(QStringLiteral("/video"))).kind, Kind::Success);
+    EXPECT_EQ(fileHash(partial()), sourceHash);
+    QList<LoopbackHttpServer::Request> requests = server.requests(QStringLiteral("/video"));
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests.first().header("cookie"), "known=1");
+    EXPECT_TRUE(requests.last().header("cookie").contains("session=abc")) << requests.last().header("cookie").constData();
+
+    QFile::remove(partial());
+    server.clearRequests();
+    ZRHTTPTransfer::Options loggedIn = options(QStringLiteral("/video"));
+    loggedIn.headers = {{"Cookie", "login=me"}};
+    ASSERT_EQ(run(loggedIn).kind, Kind::Success);
+    requests = server.requests(QStringLiteral("/video"));
+    ASSERT_FALSE(requests.isEmpty());
+    for (const LoopbackHttpServer::Request& request : requests)
+        EXPECT_EQ(request.header("cookie"), "login=me");
+}
+
+TEST_F(TransferDownloadTest, GoesThroughTheProxyOfItsManager)
+{
+    LoopbackHttpServer proxy;
+    ASSERT_TRUE(proxy.listen());
+    // Only the proxy can reach this address; it is asked for it by its full URL.
+    const QUrl behind = unreachableUrl();
+    proxy.setRoute(QString::fromUtf8(behind.toEncoded()), fileRoute());
+    network.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), proxy.port()));
+    ZRHTTPTransfer::Options throughProxy = options(QStringLiteral("/video"), 4);
+    throughProxy.url = behind;
+    ASSERT_EQ(run(throughProxy).kind, Kind::Success);
+    EXPECT_EQ(fileHash(partial()), sourceHash);
+    EXPECT_FALSE(proxy.requests().isEmpty());
 }
 
 TEST_F(TransferDownloadTest, FailuresAreReportedByKind)

@@ -80,4 +80,21 @@ TEST(TransferThrottleBudgetTest, GrantsNothingBeyondTheBucketAndWakesWaiters)
     EXPECT_EQ(throttle.request(&client, 123), 123);
 }
 
+// Readers that take whole pieces pay for them afterwards: the wait is the debt at their share of the rate.
+TEST(TransferThrottleBudgetTest, ChargedReadersWaitOutTheirDebtAtTheirShare)
+{
+    ZRBandwidthThrottle throttle;
+    int first = 0;
+    int second = 0;
+    EXPECT_EQ(throttle.charge(&first, 1 << 30), 0) << "no limit, no wait";
+    throttle.setLimit(kRate);
+    EXPECT_NEAR(double(throttle.charge(&first, kRate / 2)), 500.0, 50.0);
+    // With a second reader each has half the rate, so the same debt takes twice as long.
+    EXPECT_NEAR(double(throttle.charge(&second, kRate / 2)), 1000.0, 100.0);
+    // Debts add up.
+    EXPECT_NEAR(double(throttle.charge(&second, kRate / 2)), 2000.0, 200.0);
+    throttle.setLimit(std::nullopt);
+    EXPECT_EQ(throttle.charge(&first, 1 << 30), 0);
+}
+
 } // namespace
