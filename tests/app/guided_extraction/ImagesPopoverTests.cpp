@@ -14,6 +14,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -227,6 +228,9 @@ TEST_F(ImagesPopoverTest, ClearNowEmptiesTheGridAndANewImageComesLastAfterSortin
     ASSERT_TRUE(QTest::qWaitFor([&] { return !controller.imagesViewController(); }, 5000));
     report({ QStringLiteral("/5.png") });
     EXPECT_EQ(names(openPopover(controller)->items()), QStringList { "5.png" });
+    // A click elsewhere in the browser window closes it too.
+    QTest::mouseClick(controller.addressField(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !controller.imagesViewController(); }, 5000));
 }
 
 TEST_F(ImagesPopoverTest, TheClearingPopUpShowsAndChangesTheBrowsersPreferenceAndIsHiddenWithoutABrowser)
