@@ -6,7 +6,21 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-bool ZRAtomicFile::write(const QString& path, const QByteArray& data, QString* error)
+namespace {
+constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// The temporary file takes the target's permissions when it is made, so the target is narrowed
+// (or made empty with them) first: the data is never readable by others, not even for a moment.
+bool narrowToOwner(const QString& path)
+{
+    if (QFileInfo::exists(path))
+        return QFile::setPermissions(path, ownerOnly);
+    QFile placeholder(path);
+    return placeholder.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly);
+}
+} // namespace
+
+bool ZRAtomicFile::write(const QString& path, const QByteArray& data, QString* error, Access access)
 {
     // QSaveFile writes to a link's target; a link planted in our folder must not redirect our data.
     if (QFileInfo(path).isSymLink()) {
@@ -17,8 +31,14 @@ bool ZRAtomicFile::write(const QString& path, const QByteArray& data, QString* e
             return false;
         }
     }
+    if (access == Access::OwnerOnly && !narrowToOwner(path)) {
+        if (error)
+            *error = QStringLiteral("Cannot write %1: it cannot be made private").arg(path);
+        return false;
+    }
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit())
+    if (file.open(QIODevice::WriteOnly) && (access == Access::Default || file.setPermissions(ownerOnly)) && file.write(data) == data.size()
+        && file.commit())
         return true;
     if (error)
         *error = QStringLiteral("Cannot write %1: %2").arg(path, file.errorString());

@@ -8,5 +8,10 @@
 // is a symbolic link is replaced by the file, never written through.
 class ZRAtomicFile {
 public:
-    static bool write(const QString& path, const QByteArray& data, QString* error = nullptr);
+    enum class Access {
+        Default,
+        // Readable and writable by this user alone (0600), from the first byte on.
+        OwnerOnly,
+    };
+    static bool write(const QString& path, const QByteArray& data, QString* error = nullptr, Access access = Access::Default);
 };

@@ -5,11 +5,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace {
 constexpr int textWidth = 320;
-constexpr int gap = 4;
 } // namespace
 
 ZRTextPopover::ZRTextPopover(const QString& text, QWidget* anchor, std::optional<QRect> rect, Edge preferredEdge)
@@ -68,31 +66,6 @@ void ZRTextPopover::placeBesideAnchor()
     adjustSize();
     const QRect local = m_rect.value_or(m_anchor->rect());
     const QRect target(m_anchor->mapToGlobal(local.topLeft()), local.size());
-    const QSize size = frameSize();
-    const auto placed = [&](Edge edge) {
-        switch (edge) {
-        case Edge::Left:
-            return QRect(QPoint(target.left() - gap - size.width(), target.center().y() - size.height() / 2), size);
-        case Edge::Right:
-            return QRect(QPoint(target.right() + 1 + gap, target.center().y() - size.height() / 2), size);
-        case Edge::Above:
-            return QRect(QPoint(target.center().x() - size.width() / 2, target.top() - gap - size.height()), size);
-        case Edge::Below:
-            break;
-        }
-        return QRect(QPoint(target.center().x() - size.width() / 2, target.bottom() + 1 + gap), size);
-    };
-    const auto opposite = [](Edge edge) { return static_cast<Edge>((static_cast<int>(edge) + 2) % 4); };
-
-    QScreen* screen = m_anchor->screen();
-    const QRect area = screen ? screen->availableGeometry() : QRect();
-    QRect frame = placed(m_edge);
-    // The other side when the preferred one runs off the screen.
-    if (area.isValid() && !area.contains(frame) && area.contains(placed(opposite(m_edge))))
-        frame = placed(opposite(m_edge));
-    if (area.isValid()) {
-        frame.moveLeft(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() - frame.width() + 1)));
-        frame.moveTop(std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() - frame.height() + 1)));
-    }
-    move(frame.topLeft());
+    const QScreen* screen = m_anchor->screen();
+    move(ZRPopover::frameBeside(target, frameSize(), m_edge, screen ? screen->availableGeometry() : QRect()).topLeft());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ZRCoreUI/ZRPopover.h"
+
 #include <QFrame>
 #include <QList>
 #include <functional>
@@ -12,8 +14,7 @@ class QVBoxLayout;
 class ZRTextPopover : public QFrame {
     Q_OBJECT
 public:
-    // The side of the anchor the popover prefers; the numbers are those callers pass.
-    enum class Edge { Left = 0, Below = 1, Right = 2, Above = 3 };
+    using Edge = ZRPopover::Edge;
 
     struct Action {
         QString title;

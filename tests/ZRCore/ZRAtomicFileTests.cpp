@@ -52,3 +52,23 @@ TEST(ZRAtomicFile, ALinkInPlaceOfTheFileIsReplacedNotWrittenThrough)
         EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/nowhere")));
     }
 }
+
+TEST(ZRAtomicFile, AnOwnerOnlyFileIsMadeAndKeptReadableByItsOwnerAlone)
+{
+    const QString folder = TestEnvironment::current().root() + QStringLiteral("/atomic-private");
+    QDir().mkpath(folder);
+    const QString fresh = folder + QStringLiteral("/fresh.json");
+    const QString widened = folder + QStringLiteral("/widened.json");
+    QFile old(widened);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.close();
+    ASSERT_TRUE(QFile::setPermissions(widened, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    for (const QString& path : { fresh, widened }) {
+        ASSERT_TRUE(ZRAtomicFile::write(path, "secret", nullptr, ZRAtomicFile::Access::OwnerOnly));
+        EXPECT_EQ(QFileInfo(path).permissions() & 0x0FFF, QFile::ReadUser | QFile::WriteUser) << path.toStdString();
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        EXPECT_EQ(written.readAll(), QByteArray("secret"));
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 2) << "no temporary left behind";
+}

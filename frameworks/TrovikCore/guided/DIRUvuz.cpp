@@ -1,5 +1,6 @@
 #include "TrovikCore/guided/DIRUvuz.h"
 
+#include "ZRCore/ZRAtomicFile.h"
 #include "ZRCore/ZRLog.h"
 #include "ZRCore/ZRPreferences.h"
 #include "ZRCore/ZRStandardLocations.h"
@@ -7,7 +8,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
+#include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 QString historyFile() { return ZRStandardLocations::dataDirectory() + QStringLiteral("/guided-extraction-history.json"); }
@@ -24,11 +26,12 @@ QJsonArray readArray(const QString& path)
     return QJsonDocument::fromJson(file.readAll()).array();
 }
 
+// What the user visited and kept is nobody else's to read.
 void writeArray(const QString& path, const QJsonArray& array)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(array).toJson(QJsonDocument::Compact)) < 0 || !file.commit())
-        ZRLog(QStringLiteral("Could not save %1: %2").arg(path, file.errorString()));
+    QString error;
+    if (!ZRAtomicFile::write(path, QJsonDocument(array).toJson(QJsonDocument::Compact), &error, ZRAtomicFile::Access::OwnerOnly))
+        ZRLog(QStringLiteral("Could not save %1: %2").arg(path, error));
 }
 } // namespace
 
@@ -70,11 +73,17 @@ void DIRUvuz::setOptions(const Options& options)
 QList<DIRUvuz::HistoryItem> DIRUvuz::HistoryController::search(const QString& text, int maxCount) const
 {
     const_cast<HistoryController*>(this)->load();
+    const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    const auto matches = [&](const HistoryItem& item) {
+        return std::all_of(words.begin(), words.end(), [&](const QString& word) {
+            return item.pageTitle.contains(word, Qt::CaseInsensitive) || item.urlString.contains(word, Qt::CaseInsensitive);
+        });
+    };
     QList<HistoryItem> found;
     for (const HistoryItem& item : m_items) {
         if (found.size() >= maxCount)
             break;
-        if (item.pageTitle.contains(text, Qt::CaseInsensitive) || item.urlString.contains(text, Qt::CaseInsensitive))
+        if (matches(item))
             found.append(item);
     }
     return found;
@@ -119,17 +128,39 @@ void DIRUvuz::HistoryController::save()
     writeArray(historyFile(), array);
 }
 
+QList<DIRUvuz::Bookmark> DIRUvuz::storedBookmarks()
+{
+    QList<Bookmark> stored;
+    for (const QJsonValue& value : readArray(bookmarksFile())) {
+        const QUrl url(value[QLatin1String("url")].toString());
+        if (url.isValid() && !url.isEmpty())
+            stored.append({ value[QLatin1String("name")].toString(), url, value[QLatin1String("id")].toString() });
+    }
+    return stored;
+}
+
 QList<DIRUvuz::Bookmark> DIRUvuz::bookmarks() const
 {
-    if (!m_bookmarks) {
-        m_bookmarks.emplace();
-        for (const QJsonValue& value : readArray(bookmarksFile())) {
-            const QUrl url(value[QLatin1String("url")].toString());
-            if (url.isValid() && !url.isEmpty())
-                m_bookmarks->append({ value[QLatin1String("name")].toString(), url, value[QLatin1String("id")].toString() });
-        }
-    }
+    if (!m_bookmarks)
+        m_bookmarks = storedBookmarks();
     return *m_bookmarks;
+}
+
+void DIRUvuz::setBookmarks(const QList<Bookmark>& bookmarks)
+{
+    m_bookmarks = bookmarks;
+    saveBookmarks();
+}
+
+bool DIRUvuz::updateBookmark(const Bookmark& bookmark)
+{
+    QList<Bookmark> all = bookmarks();
+    const auto found = std::find_if(all.begin(), all.end(), [&](const Bookmark& kept) { return kept.id == bookmark.id; });
+    if (found == all.end())
+        return false;
+    *found = bookmark;
+    setBookmarks(all);
+    return true;
 }
 
 void DIRUvuz::saveBookmarks()

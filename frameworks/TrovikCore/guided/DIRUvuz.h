@@ -32,17 +32,20 @@ public:
     struct HistoryItem {
         QString pageTitle;
         QString urlString;
+        friend bool operator==(const HistoryItem&, const HistoryItem&) = default;
     };
 
     struct Bookmark {
         QString name;
         QUrl url;
         QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        friend bool operator==(const Bookmark&, const Bookmark&) = default;
     };
 
     class HistoryController {
     public:
-        // Pages whose title or address holds the text (case-insensitive), most recent first.
+        // Pages whose title or address holds every word of the text (case-insensitive), most
+        // recent first; a text without words finds every page.
         QList<HistoryItem> search(const QString& text, int maxCount) const;
         // A visit moves the page to the front; the history keeps the latest maximumCount pages.
         void recordVisit(const QUrl& url, const QString& pageTitle);
@@ -90,9 +93,15 @@ public:
     Options options() const;
     void setOptions(const Options& options);
 
+    // In the user's order; read from the data folder on first use.
     QList<Bookmark> bookmarks() const;
-    void setBookmarks(const QList<Bookmark>& bookmarks) { m_bookmarks = bookmarks; }
+    // Keeps the whole list, on disk too.
+    void setBookmarks(const QList<Bookmark>& bookmarks);
+    // Replaces the bookmark of the same id and keeps the list; false when there is none.
+    bool updateBookmark(const Bookmark& bookmark);
     void saveBookmarks();
+    // What the data folder holds now, read afresh.
+    static QList<Bookmark> storedBookmarks();
     bool synchronizeBookmarks = false;
 
     static constexpr const char* optionsKey = "DIRUvuzOptions";

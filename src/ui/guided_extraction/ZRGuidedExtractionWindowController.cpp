@@ -9,10 +9,13 @@
 #include "ZRCore/ZRLog.h"
 #include "ZRCore/ZRPreferences.h"
 #include "ZRCoreUI/ZRAlertPresenter.h"
+#include "ZRCoreUI/ZRPopover.h"
 #include "ZRCoreUI/ZRSystemNotificationCenter.h"
 #include "ZRLoginDialog.h"
 #include "ui/guided_extraction/ZRAuxiliaryWebViewWindowController.h"
 #include "ui/guided_extraction/ZRBadgedButton.h"
+#include "ui/guided_extraction/ZRGuidedExtractionBookmarksViewController.h"
+#include "ui/guided_extraction/ZRUGEAddressField.h"
 #include "ui/guided_extraction/ZRUGEImagesViewController.h"
 #include "ui/guided_extraction/ZRUGELinksController.h"
 #include "ui/guided_extraction/ZRUGEResultsList.h"
@@ -146,7 +149,7 @@ void ZRGuidedExtractionWindowController::buildWindow()
     m_backButton = toolButton(Localized("Back"), QStringLiteral("go-previous"), toolbar);
     m_forwardButton = toolButton(Localized("Forward"), QStringLiteral("go-next"), toolbar);
     auto* reload = toolButton(Localized("Reload"), QStringLiteral("view-refresh"), toolbar);
-    m_addressTextField = new QLineEdit(toolbar);
+    m_addressTextField = new ZRUGEAddressField(toolbar);
     m_addressTextField->setPlaceholderText(Localized("Enter a web address"));
     m_addressTextField->setClearButtonEnabled(true);
     m_extractedImageItemsToolbarButton = new ZRBadgedButton(Localized("Images"), QStringLiteral("image-x-generic"), toolbar);
@@ -159,6 +162,9 @@ void ZRGuidedExtractionWindowController::buildWindow()
     for (QWidget* item : std::initializer_list<QWidget*> { m_backButton, m_forwardButton, reload })
         bar->addWidget(item);
     bar->addWidget(m_addressTextField, 1);
+    m_bookmarksButton = toolButton(Localized("Bookmarks"), QStringLiteral("user-bookmarks"), toolbar);
+    bar->addWidget(m_bookmarksButton);
+    m_bookmarksPopover = new ZRPopover(m_window.get());
     for (QWidget* item : std::initializer_list<QWidget*> { m_extractedImageItemsToolbarButton, m_extractedSubtitleItemsToolbarButton,
              m_extractedLinksToolbarButton, pdf, m_toggleSidebarButton, help })
         bar->addWidget(item);
@@ -200,7 +206,8 @@ void ZRGuidedExtractionWindowController::buildWindow()
     connect(m_backButton, &QToolButton::clicked, this, [this] { goBackOrForward(0); });
     connect(m_forwardButton, &QToolButton::clicked, this, [this] { goBackOrForward(1); });
     connect(reload, &QToolButton::clicked, this, &ZRGuidedExtractionWindowController::go);
-    connect(m_addressTextField, &QLineEdit::returnPressed, this, &ZRGuidedExtractionWindowController::go);
+    connect(m_addressTextField, &ZRUGEAddressField::action, this, &ZRGuidedExtractionWindowController::go);
+    connect(m_bookmarksButton, &QToolButton::clicked, this, [this] { showBookmarks(m_bookmarksButton); });
     connectResultsPane(m_sidebar);
     connect(m_toggleSidebarButton, &QToolButton::clicked, this, &ZRGuidedExtractionWindowController::toggleSidebar);
     connect(m_extractedLinksToolbarButton, &QToolButton::clicked, this, &ZRGuidedExtractionWindowController::showExtractedLinksPopover);
@@ -272,6 +279,21 @@ void ZRGuidedExtractionWindowController::showWelcomeAlertOnFirstRun()
                 showHelp();
         });
     });
+}
+
+void ZRGuidedExtractionWindowController::showBookmarks(QWidget* sender)
+{
+    if (!m_bookmarksPopover->contentViewController()) {
+        auto* content = new ZRGuidedExtractionBookmarksViewController(
+            { [this] { return webViewProvider()->title(); }, [this](const QUrl& url) { loadURL(url); } });
+        connect(content, &ZRGuidedExtractionBookmarksViewController::didOpenBookmark, m_bookmarksPopover, &QWidget::close);
+        m_bookmarksPopover->setContentViewController(content);
+        m_bookmarksPopover->behavior = ZRPopover::Behavior::Transient;
+    }
+    if (m_bookmarksPopover->isShown())
+        m_bookmarksPopover->close();
+    else if (!m_bookmarksPopover->closedJustNow())
+        m_bookmarksPopover->show(sender, ZRPopover::Edge::Below);
 }
 
 void ZRGuidedExtractionWindowController::showHelp() { HelpBookManager::shared().openPage(QStringLiteral("uge"), QStringLiteral("html")); }

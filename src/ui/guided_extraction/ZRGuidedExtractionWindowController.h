@@ -3,6 +3,7 @@
 #include "TrovikCore/guided/UGEResourceItems.h"
 #include "TrovikCore/guided/ZRUGEExtension.h"
 #include "ui/guided_extraction/WebViewProvider.h"
+#include "ui/guided_extraction/ZRUGEAddressField.h"
 #include "ui/guided_extraction/ZRUGEResultRowView.h"
 
 #include <QObject>
@@ -19,6 +20,7 @@ class QLabel;
 class UGEResourceProcessor;
 class ZRBadgedButton;
 class ZRDownloader;
+class ZRPopover;
 class ZRUGEImagesViewController;
 class ZRUGELinksController;
 class ZRUGEResultsList;
@@ -57,6 +59,8 @@ public:
     void selectAddressBar();
     void exportToPDF(const QString& filePath);
     void showHelp();
+    // Opens the bookmarks below the sender, or closes them when they show.
+    void showBookmarks(QWidget* sender);
 
     // True from the start of a hand-off of found links to the queue until it has completed.
     bool _isAddingLinksToQueue = false;
@@ -95,7 +99,9 @@ public:
     WebViewProvider* webViewProvider();
     ZRWebEngineViewProvider* webEngineViewProvider();
     // Widgets the tests and the picture reach.
-    QLineEdit* addressField() const { return m_addressTextField; }
+    ZRUGEAddressField* addressField() const { return m_addressTextField; }
+    QToolButton* bookmarksButton() const { return m_bookmarksButton; }
+    ZRPopover* bookmarksPopover() const { return m_bookmarksPopover; }
     ZRBadgedButton* extractedLinksToolbarButton() const { return m_extractedLinksToolbarButton; }
     ZRBadgedButton* imagesToolbarButton() const { return m_extractedImageItemsToolbarButton; }
     ZRBadgedButton* subtitlesToolbarButton() const { return m_extractedSubtitleItemsToolbarButton; }
@@ -143,7 +149,9 @@ private:
     UGEResourceProcessor* m_resourceProcessor = nullptr;
     ZRWebEngineViewProvider* m_webViewProvider = nullptr;
     ZRUGELinksController* m_linksController = nullptr;
-    QLineEdit* m_addressTextField = nullptr;
+    ZRUGEAddressField* m_addressTextField = nullptr;
+    QToolButton* m_bookmarksButton = nullptr;
+    ZRPopover* m_bookmarksPopover = nullptr;
     QToolButton* m_backButton = nullptr;
     QToolButton* m_forwardButton = nullptr;
     QProgressBar* m_progressBar = nullptr;
