@@ -37,6 +37,7 @@ void ZRUGEResultRowView::revealActions(ZRUGERowEdge edge)
     for (const ZRUGERowAction& action : actions) {
         auto* button = new QPushButton(action.title, this);
         button->setAccessibleName(action.title);
+        button->setAutoDefault(true);
         if (action.isDestructive)
             button->setStyleSheet(QStringLiteral("QPushButton { background: #c62828; color: white; border: none; border-radius: 4px; padding: 6px 12px; }"
                                                  "QPushButton:focus { background: #a31f1f; }"));
@@ -131,6 +132,13 @@ void ZRUGEResultRowView::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && !m_actionButtons.isEmpty()) {
         concealActions();
+        event->accept();
+        return;
+    }
+    // From the keyboard, Delete on one of the row's buttons does what the swipe does: it shows
+    // the trailing actions, and Return or Space chooses the focused one.
+    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && m_actionButtons.isEmpty() && event->modifiers() == Qt::NoModifier) {
+        revealActions(ZRUGERowEdge::Trailing);
         event->accept();
         return;
     }

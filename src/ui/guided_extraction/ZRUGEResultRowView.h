@@ -26,7 +26,8 @@ struct ZRUGERowAction {
 
 // One result row: the info cell and the actions cell. Swiping the row sideways (a drag with
 // the mouse, or two fingers on a touchpad) reveals the actions its list offers for the edge it
-// uncovers; swiping back, Escape or a click elsewhere on the row puts them away again.
+// uncovers; swiping back, Escape or a click elsewhere on the row puts them away again. Delete
+// on one of the row's buttons shows the trailing ones from the keyboard.
 class ZRUGEResultRowView : public QWidget {
     Q_OBJECT
 public:

@@ -211,6 +211,13 @@ TEST_F(GuidedExtractionTest, ASidewaysSwipeOverARowRevealsRemoveAtItsTrailingEdg
     EXPECT_EQ(revealedTitles(second).size(), 1);
     QTest::keyClick(second->revealedActionButtons().first(), Qt::Key_Escape);
     EXPECT_TRUE(revealedTitles(second).isEmpty());
+
+    // From the keyboard: Delete on a row's button shows the action, Return chooses it.
+    QTest::keyClick(second->actionsCell()->detailsButton(), Qt::Key_Delete);
+    ASSERT_EQ(revealedTitles(second), QStringList { QStringLiteral("Remove") });
+    QTest::keyClick(second->revealedActionButtons().first(), Qt::Key_Return);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->infoCell(0)->nameText(), QStringLiteral("a.mp4"));
 }
 
 TEST_F(GuidedExtractionTest, ASwipedRemoveTakesTheShownRowOutOfTheListOnly)
