@@ -80,13 +80,22 @@ void ZRGuidedExtractionWindowController::toggleSidebar()
 
 void ZRGuidedExtractionWindowController::_removeLinksFromTableView(const QList<std::shared_ptr<UGEExtractedItem>>& items)
 {
+    const QList<std::shared_ptr<UGEDownloaderItem>> arranged = m_linksController->arrangedObjects();
     QList<std::shared_ptr<UGEDownloaderItem>> removed;
+    QList<std::shared_ptr<UGEDownloaderItem>> shown;
     for (const std::shared_ptr<UGEExtractedItem>& item : items) {
-        if (auto downloaderItem = std::dynamic_pointer_cast<UGEDownloaderItem>(item)) {
+        auto downloaderItem = std::dynamic_pointer_cast<UGEDownloaderItem>(item);
+        if (!downloaderItem)
+            continue;
+        removed.append(downloaderItem);
+        // Rows on screen close up first; results the filter hides go at once.
+        if (arranged.contains(downloaderItem))
+            shown.append(downloaderItem);
+        else
             m_linksController->remove(downloaderItem);
-            removed.append(downloaderItem);
-        }
     }
+    if (!shown.isEmpty())
+        m_linksController->removeAnimated(shown, [this] { _updateExtractedLinksButtonBadges(); });
     m_resourceProcessor->removeFileItems(removed);
     _updateExtractedLinksButtonBadges();
 }

@@ -1,5 +1,7 @@
 #include "ui/guided_extraction/ZRUGELinksController.h"
 
+#include <QVariantAnimation>
+
 QList<ZRUGELinksController::Item> ZRUGELinksController::arrangedObjects() const
 {
     if (m_query.isEmpty())
@@ -26,7 +28,35 @@ void ZRUGELinksController::remove(const Item& item)
 void ZRUGELinksController::setContent(const QList<Item>& items)
 {
     m_content = items;
+    m_leaving.clear();
     Q_EMIT arrangedObjectsChanged();
+}
+
+void ZRUGELinksController::removeAnimated(const QList<Item>& items, std::function<void()> completion)
+{
+    auto* animation = new QVariantAnimation(this);
+    animation->setDuration(removalDuration);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(animation, &QVariantAnimation::valueChanged, this, [this, items](const QVariant& value) {
+        for (const Item& item : items)
+            m_leaving.insert(item.get(), value.toDouble());
+        Q_EMIT leavingProgressed();
+    });
+    connect(animation, &QVariantAnimation::finished, this, [this, items, completion = std::move(completion)] {
+        for (const Item& item : items) {
+            m_leaving.remove(item.get());
+            m_content.removeIf([&](const Item& listed) { return listed == item; });
+        }
+        Q_EMIT arrangedObjectsChanged();
+        if (completion)
+            completion();
+    });
+    for (const Item& item : items)
+        m_leaving.insert(item.get(), 0.0);
+    Q_EMIT leavingProgressed();
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void ZRUGELinksController::itemDidChange(const Item& item)

@@ -4,7 +4,9 @@
 
 #include <QList>
 #include <QObject>
+#include <QHash>
 #include <QString>
+#include <functional>
 #include <memory>
 
 // The results list both result views show: the content in the order found, and the arranged
@@ -20,6 +22,14 @@ public:
     void append(const QList<Item>& items);
     void remove(const Item& item);
     void setContent(const QList<Item>& items);
+    // Listed results leave both views over a moment (their rows close up), then the content;
+    // `completion` runs after.
+    void removeAnimated(const QList<Item>& items, std::function<void()> completion);
+    bool isLeaving(const Item& item) const { return m_leaving.contains(item.get()); }
+    // How far a leaving result's row has closed, from 0 to 1.
+    double leavingFraction(const Item& item) const { return m_leaving.value(item.get(), 0.0); }
+    static constexpr int removalDuration = 200;
+
     // A listed result changed (renamed): both views show it again.
     void itemDidChange(const Item& item);
 
@@ -31,8 +41,10 @@ public:
 
 Q_SIGNALS:
     void arrangedObjectsChanged();
+    void leavingProgressed();
 
 private:
     QList<Item> m_content;
     QString m_query;
+    QHash<const UGEDownloaderItem*, double> m_leaving;
 };

@@ -14,13 +14,16 @@ ZRUGEResultsList::ZRUGEResultsList(ZRUGELinksController* controller, QWidget* pa
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAccessibleName(Localized("Results Table View"));
     connect(controller, &ZRUGELinksController::arrangedObjectsChanged, this, &ZRUGEResultsList::rebuild);
+    connect(controller, &ZRUGELinksController::leavingProgressed, this, &ZRUGEResultsList::closeUpLeavingRows);
     rebuild();
 }
 
 void ZRUGEResultsList::rebuild()
 {
     clear();
-    const QList<ZRUGELinksController::Item> arranged = m_controller->arrangedObjects();
+    m_rowHeights.clear();
+    m_shown = m_controller->arrangedObjects();
+    const QList<ZRUGELinksController::Item>& arranged = m_shown;
     for (int index = 0; index < arranged.size(); ++index) {
         auto* row = new ZRUGEResultRowView(arranged.at(index), [this, index](ZRUGERowEdge edge) {
             return m_rowActions ? m_rowActions(index, edge) : QList<ZRUGERowAction>();
@@ -33,8 +36,21 @@ void ZRUGEResultsList::rebuild()
         });
         auto* entry = new QListWidgetItem(this);
         entry->setFlags(Qt::ItemIsEnabled);
-        entry->setSizeHint(QSize(0, qMax(48, row->sizeHint().height())));
+        m_rowHeights.append(qMax(48, row->sizeHint().height()));
+        entry->setSizeHint(QSize(0, m_rowHeights.last()));
         setItemWidget(entry, row);
+    }
+    closeUpLeavingRows();
+}
+
+void ZRUGEResultsList::closeUpLeavingRows()
+{
+    for (int index = 0; index < m_shown.size() && index < count(); ++index) {
+        if (!m_controller->isLeaving(m_shown.at(index)))
+            continue;
+        item(index)->setSizeHint(QSize(0, int(m_rowHeights.at(index) * (1 - m_controller->leavingFraction(m_shown.at(index))))));
+        if (ZRUGEResultRowView* row = rowView(index))
+            row->setEnabled(false);
     }
 }
 

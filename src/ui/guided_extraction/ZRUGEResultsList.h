@@ -27,6 +27,10 @@ public:
 
 private:
     void rebuild();
+    // Leaving results' rows close up and take no more clicks.
+    void closeUpLeavingRows();
     ZRUGELinksController* m_controller;
+    QList<std::shared_ptr<UGEDownloaderItem>> m_shown;
+    QList<int> m_rowHeights;
     RowActions m_rowActions;
 };

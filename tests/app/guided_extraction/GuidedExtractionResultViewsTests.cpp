@@ -276,3 +276,22 @@ TEST_F(GuidedExtractionTest, TheEnginesNoticesReachTheFloatingNotifications)
     provider->hideProgressIndicator();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !center.isShowingProgressIndicator(); }, 5000));
 }
+
+TEST_F(GuidedExtractionTest, ClearTakesHiddenResultsAtOnceAndClosesUpTheShownRowsFirst)
+{
+    ZRGuidedExtractionWindowController& controller = openClips(3);
+    controller.searchField()->setText(QStringLiteral("clip1"));
+    ZRUGEResultsList* list = controller.sidebarList();
+    ASSERT_EQ(list->count(), 1);
+    const int fullHeight = list->visualItemRect(list->item(0)).height();
+    controller.clear();
+    ASSERT_EQ(results().size(), 1) << "the two the filter hides are gone at once";
+    EXPECT_EQ(results().first()->url().fileName(), QStringLiteral("clip1.mp4"));
+    EXPECT_FALSE(list->rowView(0)->isEnabled()) << "a leaving row takes no more clicks";
+    EXPECT_EQ(controller.resourceProcessor()->downloaderItems().size(), 0) << "the engine forgets them while the row closes";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->count() == 0 || list->visualItemRect(list->item(0)).height() < fullHeight; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return results().isEmpty() && list->count() == 0; }, 2000));
+    EXPECT_EQ(controller.extractedLinksToolbarButton()->badge(), 0);
+    controller.searchField()->clear();
+    EXPECT_EQ(list->count(), 0);
+}
