@@ -28,6 +28,11 @@ void ZRPopover::setContentViewController(QWidget* content)
 void ZRPopover::show(QWidget* anchor, Edge preferredEdge, std::optional<QRect> rect)
 {
     m_anchor = anchor;
+    if (m_anchorWindow)
+        m_anchorWindow->removeEventFilter(this);
+    m_anchorWindow = anchor->window();
+    m_anchorWindow->installEventFilter(this);
+    m_closedByItself.invalidate();
     adjustSize();
     const QRect local = rect.value_or(anchor->rect());
     const QRect target(anchor->mapToGlobal(local.topLeft()), local.size());
@@ -79,10 +84,24 @@ void ZRPopover::closeUnlessStillInUse()
     if (!isVisible() || isActiveWindow() || QApplication::activeModalWidget())
         return;
     const QWidget* active = QApplication::activeWindow();
-    if (behavior == Behavior::Transient || (m_anchor && active == m_anchor->window())) {
-        m_closedByItself.start();
-        close();
-    }
+    if (behavior == Behavior::Transient || (m_anchor && active == m_anchor->window()))
+        closeByItself();
+}
+
+void ZRPopover::closeByItself()
+{
+    m_closedByItself.start();
+    close();
+}
+
+bool ZRPopover::eventFilter(QObject* watched, QEvent* event)
+{
+    // A semi-transient popover that already lost the focus to another window still closes once
+    // the user goes back to the window it belongs to.
+    if (watched == m_anchorWindow && event->type() == QEvent::WindowActivate && isVisible() && behavior == Behavior::SemiTransient
+        && !QApplication::activeModalWidget())
+        closeByItself();
+    return QFrame::eventFilter(watched, event);
 }
 
 bool ZRPopover::closedJustNow() const { return m_closedByItself.isValid() && m_closedByItself.elapsed() < 300; }
@@ -90,6 +109,7 @@ bool ZRPopover::closedJustNow() const { return m_closedByItself.isValid() && m_c
 void ZRPopover::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
+        m_closedByItself.invalidate();
         close();
         return;
     }

@@ -39,12 +39,16 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void closeUnlessStillInUse();
+    void closeByItself();
 
     QPointer<QWidget> m_content;
     QPointer<QWidget> m_anchor;
+    // The anchor's window, watched for the user's return to it.
+    QPointer<QWidget> m_anchorWindow;
     QElapsedTimer m_closedByItself;
 };
