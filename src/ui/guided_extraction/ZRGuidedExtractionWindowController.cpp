@@ -38,14 +38,20 @@ namespace {
 std::unique_ptr<ZRGuidedExtractionWindowController>& instance()
 {
     static std::unique_ptr<ZRGuidedExtractionWindowController> controller;
-    // Its window and pages must go while the application and Qt WebEngine can still tear them down.
+    return controller;
+}
+
+// Once a controller exists: its window and pages must go while the application and Qt WebEngine
+// can still tear them down. Only then, since asking whether there is one (the quit does) must not
+// start Qt WebEngine.
+void registerCleanup()
+{
     static const bool cleanupRegistered = [] {
-        qAddPostRoutine([] { controller.reset(); });
-        ZRWebProfile::beforeShutdown([] { controller.reset(); });
+        qAddPostRoutine([] { instance().reset(); });
+        ZRWebProfile::beforeShutdown([] { instance().reset(); });
         return true;
     }();
     Q_UNUSED(cleanupRegistered);
-    return controller;
 }
 
 // The engine's notices go to the floating notifications.
@@ -89,13 +95,17 @@ ZRGuidedExtractionWindowController* ZRGuidedExtractionWindowController::shared()
 
 ZRGuidedExtractionWindowController& ZRGuidedExtractionWindowController::sharedController()
 {
-    if (!instance())
+    if (!instance()) {
+        registerCleanup();
         instance() = std::make_unique<ZRGuidedExtractionWindowController>();
+    }
     return *instance();
 }
 
 void ZRGuidedExtractionWindowController::setShared(std::unique_ptr<ZRGuidedExtractionWindowController> controller)
 {
+    if (controller)
+        registerCleanup();
     instance() = std::move(controller);
 }
 

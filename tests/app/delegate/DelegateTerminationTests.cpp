@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QWebEngineProfile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -42,6 +43,15 @@ TEST_F(DelegateTermination, WithNothingGoingOnQuitsWithoutAskingAndSavesTheQueue
     EXPECT_EQ(delegate->applicationShouldTerminate(), Reply::Now);
     EXPECT_TRUE(alerts->asked().isEmpty());
     EXPECT_EQ(services->calls, QStringList { QStringLiteral("saveUnfinishedDownloads") });
+}
+
+// The quit asks whether guided extraction is still busy; with no window made, asking must not start
+// the browser engine (which costs the automated run's quit a noticeable moment).
+TEST_F(DelegateTermination, AQuitWithoutGuidedExtractionStartsNoBrowserProfile)
+{
+    EXPECT_EQ(delegate->applicationShouldTerminate(), Reply::Now);
+    EXPECT_EQ(ZRGuidedExtractionWindowController::shared(), nullptr);
+    EXPECT_TRUE(qApp->findChildren<QWebEngineProfile*>().isEmpty());
 }
 
 TEST_F(DelegateTermination, AlertsAskWithTheirTextsAndOnlyQuitGoesOn)
