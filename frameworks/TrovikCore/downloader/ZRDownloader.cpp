@@ -271,6 +271,7 @@ void ZRDownloader::setState(State state)
     if (state == m_state)
         return;
     m_state = state;
+    ZRDebugLog::log(QStringLiteral("Download %1 is now in state %2").arg(m_uuid).arg(int(state)));
     Q_EMIT stateChanged(m_state);
 }
 

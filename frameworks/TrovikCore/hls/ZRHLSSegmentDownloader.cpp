@@ -2,6 +2,7 @@
 
 #include "TrovikCore/hls/ZRHLSDecryptor.h"
 #include "ZRCore/ZRLocalization.h"
+#include "ZRCore/ZRLog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -399,6 +400,8 @@ void ZRHLSSegmentDownloader::writeReadySegments()
         m_bytesWritten += body->size;
         m_lastWrittenSequence = segment.sequenceNumber;
         ++m_nextToWrite;
+        if (m_nextToWrite == 1)
+            ZRDebugLog::log(QStringLiteral("First segment of %1 written").arg(m_playlistURL.toDisplayString()));
         emit progress(m_segmentsBefore + m_nextToWrite, m_segmentsBefore + m_segments.size(), m_bytesWritten);
     }
     if (m_running && m_playlistEnded && m_nextToWrite == m_segments.size())

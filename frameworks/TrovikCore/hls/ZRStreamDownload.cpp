@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QSaveFile>
+#include <QScopedValueRollback>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -21,16 +22,28 @@ constexpr qint64 pipeBacklog = 4 * 1024 * 1024;
 
 QString fileArgument(const QString& path) { return QStringLiteral("file:") + QFileInfo(path).absoluteFilePath(); }
 
+// At level "info" ffmpeg ends with what it wrote of each kind, which with the last progress report
+// checks the file without a probe of its own.
 QStringList commonArguments()
 {
-    return { QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-nostats"),
+    return { QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("info"), QStringLiteral("-nostats"),
         QStringLiteral("-progress"), QStringLiteral("pipe:1") };
 }
 
+// What outputArguments() writes, as ffprobe names it.
+const QString writtenFormat = QStringLiteral("mov,mp4,m4a,3gp,3g2,mj2");
+
 // Before each input when there are several: ffmpeg reads each on a thread of its own, and with
 // its small default queue the muxer keeps finding one empty and sleeping, which made a join of
-// picture and sound many times slower than reading them.
-QStringList inputQueue() { return { QStringLiteral("-thread_queue_size"), QStringLiteral("512") }; }
+// picture and sound many times slower than reading them. A single input is read on ffmpeg's main
+// thread; the option would give it a reading thread too, and handing every packet across made a
+// one-track remux nearly twice as slow.
+QStringList inputQueue(qsizetype inputs)
+{
+    if (inputs < 2)
+        return {};
+    return { QStringLiteral("-thread_queue_size"), QStringLiteral("512") };
+}
 
 QStringList outputArguments(const QString& outputPath)
 {
@@ -162,6 +175,7 @@ QList<ZRHLSSegmentDownloader::ResumePoint> ZRStreamDownload::resumePoints() cons
 void ZRStreamDownload::trackFinished(int index, const ZRHLSSegmentDownloader::Result& result)
 {
     Running& running = m_tracks[index];
+    ZRDebugLog::log(QStringLiteral("Stream track %1 fetched: %2 segments").arg(index).arg(result.segmentsWritten));
     if (running.segments) {
         running.resume = running.segments->resumePoint();
         running.duration = running.segments->streamDuration();
@@ -224,7 +238,7 @@ void ZRStreamDownload::startPipe()
     m_ffmpeg->setFeedsInput(true);
     connect(m_ffmpeg, &ZRFFmpegRunner::inputTaken, this, &ZRStreamDownload::feedPipe);
     connect(m_ffmpeg, &ZRFFmpegRunner::finished, this,
-        [this](const ZRFFmpegRunner::Result& result) { ffmpegFinished(result.succeeded, result.errorText); });
+        &ZRStreamDownload::ffmpegFinished);
     QStringList arguments = commonArguments();
     QStringList maps;
     const QString pipeFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -232,7 +246,7 @@ void ZRStreamDownload::startPipe()
         Running& running = m_tracks[index];
         running.pipeSource = std::make_shared<QFile>(m_request.tracks.at(index).partialPath);
         if (index == 0) {
-            arguments << inputQueue() << QStringLiteral("-i") << QStringLiteral("pipe:0");
+            arguments << inputQueue(m_request.tracks.size()) << QStringLiteral("-i") << QStringLiteral("pipe:0");
         } else {
             auto* pipe = new Platform::NamedPipeWriter(this);
             const QString path = QDir(pipeFolder.isEmpty() ? QDir::tempPath() : pipeFolder)
@@ -245,7 +259,7 @@ void ZRStreamDownload::startPipe()
             }
             connect(pipe, &Platform::NamedPipeWriter::taken, this, &ZRStreamDownload::feedPipe);
             running.namedPipe = pipe;
-            arguments << inputQueue() << QStringLiteral("-i") << fileArgument(path);
+            arguments << inputQueue(m_request.tracks.size()) << QStringLiteral("-i") << fileArgument(path);
         }
         maps << mapsOf(m_request.tracks.at(index).kind, int(index));
     }
@@ -259,10 +273,15 @@ void ZRStreamDownload::startPipe()
 
 void ZRStreamDownload::feedPipe()
 {
-    if (!m_ffmpeg || m_ended)
+    // A named pipe says it took bytes from inside our write to it; the loop below goes on by itself.
+    if (!m_ffmpeg || m_ended || m_feeding)
         return;
-    for (Running& running : m_tracks)
+    const QScopedValueRollback<bool> feeding(m_feeding, true);
+    for (Running& running : m_tracks) {
         feedTrack(running);
+        if (!m_ffmpeg || m_ended)
+            return;
+    }
 }
 
 void ZRStreamDownload::feedTrack(Running& running)
@@ -279,11 +298,11 @@ void ZRStreamDownload::feedTrack(Running& running)
         const QByteArray chunk = source.read(qMin(pipeChunk, available - running.fed));
         if (chunk.isEmpty())
             break;
+        running.fed += chunk.size();
         if (running.namedPipe)
             running.namedPipe->write(chunk);
         else
             m_ffmpeg->writeInput(chunk);
-        running.fed += chunk.size();
     }
     if (running.done && running.fed >= available) {
         if (running.namedPipe)
@@ -300,7 +319,7 @@ void ZRStreamDownload::startJoin()
         return;
     m_ffmpeg = new ZRFFmpegRunner(this);
     connect(m_ffmpeg, &ZRFFmpegRunner::finished, this,
-        [this](const ZRFFmpegRunner::Result& result) { ffmpegFinished(result.succeeded, result.errorText); });
+        &ZRStreamDownload::ffmpegFinished);
     m_ffmpeg->start(m_request.tools->ffmpeg, arguments);
 }
 
@@ -322,7 +341,7 @@ QStringList ZRStreamDownload::joinArguments()
     for (qsizetype input = 0; input < kinds.size(); ++input) {
         const QStringList parts = partsOfKind.value(int(kinds.at(input)));
         if (parts.size() == 1) {
-            arguments << inputQueue() << QStringLiteral("-i") << fileArgument(parts.first());
+            arguments << inputQueue(kinds.size()) << QStringLiteral("-i") << fileArgument(parts.first());
         } else {
             const QString listPath = m_request.outputPath + QStringLiteral(".%1.txt").arg(input);
             QSaveFile list(listPath);
@@ -335,15 +354,17 @@ QStringList ZRStreamDownload::joinArguments()
             }
             m_joinFiles.append(listPath);
             arguments << QStringLiteral("-f") << QStringLiteral("concat") << QStringLiteral("-safe") << QStringLiteral("0")
-                      << inputQueue() << QStringLiteral("-i") << fileArgument(listPath);
+                      << inputQueue(kinds.size()) << QStringLiteral("-i") << fileArgument(listPath);
         }
         maps << mapsOf(kinds.at(input), int(input));
     }
     return arguments + maps + outputArguments(m_request.outputPath);
 }
 
-void ZRStreamDownload::ffmpegFinished(bool succeeded, const QString& errorText)
+void ZRStreamDownload::ffmpegFinished(const ZRFFmpegRunner::Result& result)
 {
+    const bool succeeded = result.succeeded;
+    ZRDebugLog::log(QStringLiteral("Stream joined by ffmpeg: %1").arg(succeeded ? QStringLiteral("ok") : result.errorText));
     if (m_ffmpeg)
         m_ffmpeg->deleteLater();
     m_ffmpeg = nullptr;
@@ -353,44 +374,63 @@ void ZRStreamDownload::ffmpegFinished(bool succeeded, const QString& errorText)
     if (!succeeded || !allFetched) {
         // The segments stay: a retry continues from them and joins again.
         end(Outcome::JoiningFailed, Localized("The stream could not be joined into one file: %1")
-                                        .arg(succeeded ? Localized("ffmpeg ended before the stream did.") : errorText));
+                                        .arg(succeeded ? Localized("ffmpeg ended before the stream did.") : result.errorText));
+        return;
+    }
+    // What ffmpeg says it wrote settles a success; anything else is left to ffprobe, so a file
+    // is never called wrong on a reading of ffmpeg's log alone.
+    const std::optional<ZRMediaProbe::Info> written
+        = ZRMediaProbe::fromWriteReport(result.standardErrorTail, result.standardOutput, writtenFormat);
+    if (written && !problemWith(*written)) {
+        ZRDebugLog::log(QStringLiteral("Stream checked by ffmpeg's report"));
+        removePartialFiles();
+        end(Outcome::Completed, {}, false, written->formatName);
         return;
     }
     check();
 }
 
+std::optional<QString> ZRStreamDownload::problemWith(const ZRMediaProbe::Info& info) const
+{
+    ZRStreamCheck::Expectation expected = m_request.expected;
+    if (!expected.duration) {
+        const bool allKnown = std::all_of(m_tracks.cbegin(), m_tracks.cend(), [](const Running& each) { return each.duration.has_value(); });
+        for (const Running& each : std::as_const(m_tracks))
+            if (allKnown)
+                expected.duration = std::max(expected.duration.value_or(0), *each.duration);
+    }
+    if (m_stopped)
+        expected.duration.reset();
+    return ZRStreamCheck::problem(info, expected);
+}
+
+void ZRStreamDownload::removePartialFiles()
+{
+    for (const Track& track : std::as_const(m_request.tracks))
+        if (track.partialPath != m_request.outputPath)
+            QFile::remove(track.partialPath);
+}
+
 void ZRStreamDownload::check()
 {
     if (!m_request.tools) {
-        for (const Track& track : std::as_const(m_request.tracks))
-            if (track.partialPath != m_request.outputPath)
-                QFile::remove(track.partialPath);
+        removePartialFiles();
         end(Outcome::Completed);
         return;
     }
     m_probe = new ZRFFmpegRunner(this);
     connect(m_probe, &ZRFFmpegRunner::finished, this, [this](const ZRFFmpegRunner::Result& result) {
         std::exchange(m_probe, nullptr)->deleteLater();
+        ZRDebugLog::log(QStringLiteral("Stream checked by ffprobe"));
         if (m_ended)
             return;
         const std::optional<ZRMediaProbe::Info> info = result.succeeded ? ZRMediaProbe::parse(result.standardOutput) : std::nullopt;
-        for (const Track& track : std::as_const(m_request.tracks))
-            if (track.partialPath != m_request.outputPath)
-                QFile::remove(track.partialPath);
+        removePartialFiles();
         if (!info) {
             end(Outcome::CheckFailed, Localized("The downloaded file cannot be read: %1").arg(result.errorText));
             return;
         }
-        ZRStreamCheck::Expectation expected = m_request.expected;
-        if (!expected.duration) {
-            const bool allKnown = std::all_of(m_tracks.cbegin(), m_tracks.cend(), [](const Running& each) { return each.duration.has_value(); });
-            for (const Running& each : std::as_const(m_tracks))
-                if (allKnown)
-                    expected.duration = std::max(expected.duration.value_or(0), *each.duration);
-        }
-        if (m_stopped)
-            expected.duration.reset();
-        if (const std::optional<QString> problem = ZRStreamCheck::problem(*info, expected)) {
+        if (const std::optional<QString> problem = problemWith(*info)) {
             ZRLog(QStringLiteral("Stream check failed for %1: %2").arg(QFileInfo(m_request.outputPath).fileName(), *problem));
             end(Outcome::CheckFailed, *problem, false, info->formatName);
             return;

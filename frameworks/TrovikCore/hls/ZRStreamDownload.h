@@ -3,6 +3,7 @@
 #include "TrovikCore/hls/ZRHLSSegmentDownloader.h"
 #include "TrovikCore/hls/ZRStreamCheck.h"
 #include "TrovikCore/postprocessing/ZRFFmpegLocator.h"
+#include "TrovikCore/postprocessing/ZRFFmpegRunner.h"
 
 #include <QFile>
 #include <QList>
@@ -12,7 +13,6 @@
 #include <optional>
 
 class QNetworkAccessManager;
-class ZRFFmpegRunner;
 namespace Platform {
 class NamedPipeWriter;
 }
@@ -22,7 +22,8 @@ class NamedPipeWriter;
 // to one ffmpeg while they arrive (the first through its standard input, audio beside video
 // through a named pipe each), so joining overlaps the download; tracks in several parts (DASH
 // periods) are joined with explicit maps once all are there.
-// The result is then checked with ffprobe against what the manifest promised.
+// The result is then checked against what the manifest promised: by what ffmpeg reports it
+// wrote when that shows it right, else by ffprobe.
 class ZRStreamDownload : public QObject {
     Q_OBJECT
 public:
@@ -101,8 +102,11 @@ private:
     bool pipesEveryTrack() const;
     void startJoin();
     QStringList joinArguments();
-    void ffmpegFinished(bool succeeded, const QString& errorText);
+    void ffmpegFinished(const ZRFFmpegRunner::Result& result);
+    // Against what the manifest promised; none when the file is right.
+    std::optional<QString> problemWith(const ZRMediaProbe::Info& info) const;
     void check();
+    void removePartialFiles();
     void end(Outcome outcome, const QString& errorText = {}, bool isProtected = false, const QString& formatName = {});
     void stopEverything();
     void removeJoinFiles();
@@ -113,6 +117,7 @@ private:
     QPointer<ZRFFmpegRunner> m_ffmpeg;
     QPointer<ZRFFmpegRunner> m_probe;
     bool m_piping = false;
+    bool m_feeding = false;
     QStringList m_joinFiles;   // concat lists written for the join
     bool m_ended = false;
     bool m_stopped = false;

@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr qint64 progressIntervalMs = 250;
+
 ZRError protectedError() { return { ZRError::ErrorType::ProtectedContent, Localized("This stream is protected and cannot be downloaded.") }; }
 
 QByteArray refererHeader(const ZRDownloader& downloader)
@@ -124,9 +126,14 @@ void ZRStreamDownloader::startTracks(Plan plan)
         m_resume.append(track.resumeFrom.value_or(ZRHLSSegmentDownloader::ResumePoint()));
 
     m_stream = new ZRStreamDownload(ZRNetworkAccess::manager(), this);
+    m_sinceLastReport.invalidate();
     connect(m_stream, &ZRStreamDownload::progress, this, [this](qint64 written, qint64 known, qint64 bytes) {
         if (m_stream)
             m_resume = m_stream->resumePoints();
+        // Segments come many a second; the queue hears of them as often as of a file's bytes.
+        if (m_sinceLastReport.isValid() && m_sinceLastReport.elapsed() < progressIntervalMs && written < known)
+            return;
+        m_sinceLastReport.start();
         const bool live = isLiveRecording();
         const double fraction = live || known <= 0 ? -1 : double(written) / double(known);
         const QString text = live ? Localized("Recording – %1").arg(ZRProgressText::byteCountText(bytes)) : ZRProgressText::byteCountText(bytes);

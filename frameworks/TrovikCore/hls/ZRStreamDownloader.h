@@ -3,6 +3,7 @@
 #include "TrovikCore/downloader/ZRDownloader.h"
 #include "TrovikCore/hls/ZRStreamDownload.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <functional>
 
@@ -60,4 +61,5 @@ private:
     QString m_resumeIdentity;
     QString m_writtenExtension;
     int m_planning = 0;   // counts beginTransfer() calls, so a late plan of a paused run is dropped
+    QElapsedTimer m_sinceLastReport;
 };

@@ -178,6 +178,7 @@ void ZRFFmpegRunner::end(Result result)
     m_timeout.stop();
     m_stallTimer.stop();
     result.standardOutput = m_output;
+    result.standardErrorTail = m_errorTail;
     emit finished(result);
 }
 

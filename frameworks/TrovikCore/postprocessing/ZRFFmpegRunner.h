@@ -19,6 +19,7 @@ public:
         int exitCode = -1;
         QString errorText;         // empty on success
         QByteArray standardOutput; // what the program printed, progress reports included
+        QByteArray standardErrorTail; // the last few KiB of its log
     };
 
     explicit ZRFFmpegRunner(QObject* parent = nullptr);

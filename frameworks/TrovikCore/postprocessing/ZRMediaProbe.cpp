@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 std::optional<ZRMediaProbe::Stream> ZRMediaProbe::Info::video() const
 {
@@ -58,5 +59,47 @@ std::optional<ZRMediaProbe::Info> ZRMediaProbe::parse(const QByteArray& json)
     }
     if (info.formatName.isEmpty() && info.streams.isEmpty())
         return std::nullopt;
+    return info;
+}
+
+std::optional<ZRMediaProbe::Info> ZRMediaProbe::fromWriteReport(const QByteArray& standardError, const QByteArray& progress,
+    const QString& formatName)
+{
+    // "video:26327kB audio:10504kB subtitle:0kB other streams:..."; newer versions say "KiB".
+    static const QRegularExpression sizes(QStringLiteral(R"(video:\s*(\d+)K?i?B\s+audio:\s*(\d+)K?i?B\s+subtitle:\s*(\d+)K?i?B)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QRegularExpressionMatch last;
+    for (const QByteArray& line : standardError.split('\n')) {
+        const QRegularExpressionMatch match = sizes.match(QString::fromUtf8(line));
+        if (match.hasMatch())
+            last = match;
+    }
+    // The block that ends with "progress=end" is the final one; its time is where writing stopped.
+    std::optional<double> duration;
+    bool ended = false;
+    for (const QByteArray& raw : progress.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith("out_time_us=")) {
+            bool ok = false;
+            const qint64 microseconds = line.mid(line.indexOf('=') + 1).toLongLong(&ok);
+            duration = ok && microseconds >= 0 ? std::optional<double>(double(microseconds) / 1e6) : std::nullopt;
+        } else if (line == "progress=end") {
+            ended = true;
+        }
+    }
+    if (!last.hasMatch() || !ended || !duration)
+        return std::nullopt;
+    Info info;
+    info.formatName = formatName;
+    info.duration = *duration;
+    const QStringList kinds { QStringLiteral("video"), QStringLiteral("audio"), QStringLiteral("subtitle") };
+    for (qsizetype kind = 0; kind < kinds.size(); ++kind) {
+        if (last.captured(int(kind) + 1).toLongLong() <= 0)
+            continue;
+        Stream stream;
+        stream.index = int(info.streams.size());
+        stream.type = kinds.at(kind);
+        info.streams.append(stream);
+    }
     return info;
 }

@@ -6,7 +6,8 @@
 #include <QStringList>
 #include <optional>
 
-// What ffprobe says about a media file: its container and streams.
+// What ffprobe says about a media file: its container and streams; or what ffmpeg said of the
+// file it has just written, which spares a second process.
 class ZRMediaProbe {
 public:
     struct Stream {
@@ -32,4 +33,8 @@ public:
     // The arguments that make ffprobe print what parse() reads.
     static QStringList arguments(const QString& filePath);
     static std::optional<Info> parse(const QByteArray& json);
+    // From the end of ffmpeg's log at level "info" (its closing line of bytes per kind: a kind with
+    // none is no stream) and its "-progress" reports (the last time written is the length). None
+    // when either is missing, so the caller asks ffprobe instead.
+    static std::optional<Info> fromWriteReport(const QByteArray& standardError, const QByteArray& progress, const QString& formatName);
 };

@@ -1,4 +1,5 @@
 #include "PipelineTestSupport.h"
+#include "PlomtideCore/PTFFmpegLocator.h"
 #include "TextSegmentFixtures.h"
 #include "TrovikCore/dash/ZRDASHDownloader.h"
 #include "TrovikCore/dash/ZRDASHManifest.h"
@@ -367,6 +368,55 @@ TEST_F(PipelineDASHTest, EveryWayOfNamingSegmentsGivesAPlayableFileOfTheRightLen
     }
     // The muxed file was read by its ranges, not once per stream.
     EXPECT_FALSE(server.requests("/muxed/both.mp4").isEmpty());
+}
+
+// Picture and sound reach one ffmpeg while they arrive, through its standard input and a named pipe.
+// An ffmpeg that only copies what it is given shows that each input gets its track's bytes once each,
+// in order, even as segments come while it reads.
+TEST_F(PipelineDASHTest, EveryTrackReachesFFmpegWholeAndOnceWhileItArrives)
+{
+    const QString directory = makeDASH(tools, server, media.filePath("fed"), "fed", { "-use_template", "1", "-use_timeline", "0" });
+    for (const QString& file : QDir(directory).entryList({ QStringLiteral("chunk-*") })) {
+        if (file.endsWith(QLatin1String("-00001.m4s")))
+            continue;
+        LoopbackHttpServer::Route route;
+        route.filePath = directory + u'/' + file;
+        route.contentType = "video/mp4";
+        route.bytesPerSecond = 40000;
+        server.setRoute(QStringLiteral("/fed/") + file, route);
+    }
+    QTemporaryDir copier;
+    ASSERT_TRUE(copier.isValid());
+    QFile script(copier.filePath(QStringLiteral("ffmpeg")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    // Every input is read at once, as ffmpeg reads them; the run then fails, so the segments stay to compare.
+    const QByteArray copies = copier.path().toUtf8();
+    script.write("#!/bin/sh\nexec 3<&0\nn=0\nprevious=\nfor argument in \"$@\"; do\n"
+                 "  if [ \"$previous\" = -i ]; then\n"
+                 "    case \"$argument\" in\n"
+                 "      pipe:0) cat <&3 > \"" + copies + "/input$n\" & ;;\n"
+                 "      file:*) cat \"${argument#file:}\" > \"" + copies + "/input$n\" & ;;\n"
+                 "    esac\n    n=$((n + 1))\n  fi\n  previous=$argument\ndone\nwait\nexit 1\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFile::ExeOwner);
+    PTFFmpegLocator::customFFmpegPath.set(script.fileName());
+
+    ZRDASHDownloader downloader(server.url(QStringLiteral("/fed/m.mpd")), ZRDownloadQualities::empty());
+    downloader.prepare();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return downloader.state() != State::Preparing; }, 10000));
+    downloader.start();
+    ASSERT_TRUE(finishes(downloader));
+    PTFFmpegLocator::customFFmpegPath.set(std::nullopt);
+    ASSERT_TRUE(downloader.error().has_value());
+    EXPECT_TRUE(downloader.error()->message.startsWith(QLatin1String("Postprocessing failed"))) << downloader.error()->message.toStdString();
+
+    const QByteArray video = contents(downloader.partialFilePath());
+    const QByteArray audio = contents(downloader.fileURL().toLocalFile() + QStringLiteral(".track1.part"));
+    ASSERT_FALSE(video.isEmpty());
+    ASSERT_FALSE(audio.isEmpty());
+    EXPECT_TRUE(contents(copier.filePath(QStringLiteral("input0"))) == video);
+    EXPECT_TRUE(contents(copier.filePath(QStringLiteral("input1"))) == audio);
+    downloader.discardPartialData();
 }
 
 TEST(PipelineDASH, OnlyWebManifestsAreTakenAndTheirFactsRead)

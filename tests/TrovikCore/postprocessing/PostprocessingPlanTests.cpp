@@ -99,6 +99,44 @@ TEST(PostprocessingPlan, ReadsProbeOutput)
     EXPECT_FALSE(ZRMediaProbe::parse("[1, 2]").has_value());
 }
 
+// What ffmpeg says of the file it wrote: the closing sizes per kind (a kind with nothing written is no
+// stream) and the time of the final progress report. Without both there is no reading at all.
+TEST(PostprocessingPlan, ReadsWhatFFmpegReportsItWrote)
+{
+    const QByteArray progress = "out_time_us=1000000\nprogress=continue\nframe=30000\nout_time_us=1200030476\nprogress=end\n";
+    const QByteArray unfinished = "out_time_us=1000000\nprogress=continue\n";
+    const QByteArray log = "Output #0, mp4, to 'file:/tmp/a.mp4':\n  Stream #0:0: Video: h264\n"
+                           "frame=30000 fps=0.0 q=-1.0 Lsize=   37338kB time=00:20:00.03 bitrate= 254.9kbits/s speed=2.7e+03x\n"
+                           "video:26327kB audio:10504kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: 1.378410%\n";
+    const struct {
+        const char* label;
+        QByteArray log;
+        QByteArray progress;
+        std::optional<QStringList> kinds;   // none: no reading
+    } cases[] = {
+        { "picture and sound", log, progress, QStringList { "video", "audio" } },
+        { "newer wording", "[out#0/mp4 @ 0x55] video:26327KiB audio:10504KiB subtitle:0KiB other streams:0KiB global headers:0KiB\n",
+            progress, QStringList { "video", "audio" } },
+        { "no sound written", "video:812kB audio:0kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: 1%\n", progress,
+            QStringList { "video" } },
+        { "no closing sizes", "Conversion failed!\n", progress, std::nullopt },
+        { "no final report", log, unfinished, std::nullopt },
+        { "nothing", "", "", std::nullopt },
+    };
+    for (const auto& c : cases) {
+        const std::optional<ZRMediaProbe::Info> info = ZRMediaProbe::fromWriteReport(c.log, c.progress, QStringLiteral("mp4"));
+        ASSERT_EQ(info.has_value(), c.kinds.has_value()) << c.label;
+        if (!info)
+            continue;
+        QStringList kinds;
+        for (const ZRMediaProbe::Stream& stream : info->streams)
+            kinds.append(stream.type);
+        EXPECT_EQ(kinds, *c.kinds) << c.label;
+        EXPECT_NEAR(info->duration, 1200.03, 0.001) << c.label;
+        EXPECT_EQ(info->formatName, QStringLiteral("mp4")) << c.label;
+    }
+}
+
 TEST(PostprocessingPlan, RunnerReportsTimeoutsAndMissingPrograms)
 {
     ZRFFmpegRunner runner;
