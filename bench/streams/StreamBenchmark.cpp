@@ -1,6 +1,11 @@
 // Wall time of a 600-segment HLS stream and a 600-segment DASH stream (picture and sound in
 // representations of their own) from a loopback server into an MP4, against
-// `ffmpeg -i URL -c copy` reading the same stream the same way. Median of three interleaved rounds.
+// `ffmpeg -i URL -c copy` reading the same stream the same way. The figure that counts is the built
+// application's, from process start to exit (an isolated home, automatic start, quit when done; the
+// quit's one-second wait included); the engine's alone, in this process, is printed beside it.
+// Median of three interleaved rounds. `profile` as an argument prints the application's log of its last
+// run, each line at its time since the process started.
+#include "AppRun.h"
 #include "BenchReport.h"
 #include "LoopbackHttpServer.h"
 #include "TestEnvironment.h"
@@ -10,13 +15,9 @@
 #include "TrovikCore/settings/ZREnginePreferences.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
+#include <QDateTime>
 #include <QEventLoop>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTimer>
-#include <algorithm>
 
 namespace {
 
@@ -82,10 +83,21 @@ double runFFmpeg(const QString& ffmpeg, const QUrl& url, const QString& target, 
     return seconds;
 }
 
-double median(QList<double> values)
+// The application's log lines (each starts with its ISO time) at their offset from `started`.
+void printProfile(const QString& logFile, const QDateTime& started, double exitSeconds)
 {
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+    QFile log(logFile);
+    if (!log.open(QIODevice::ReadOnly))
+        return;
+    for (const QByteArray& line : log.readAll().split('\n')) {
+        const QDateTime at = QDateTime::fromString(QString::fromUtf8(line.left(line.indexOf(' '))), Qt::ISODateWithMs);
+        if (at.isValid())
+            std::printf("%+7lld ms %s\n", started.msecsTo(at), line.mid(line.indexOf(' ') + 1).constData());
+        else if (!line.isEmpty())
+            std::printf("           %s\n", line.constData());
+    }
+    std::printf("%+7lld ms (the process exits)\n", qint64(exitSeconds * 1000));
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -99,13 +111,16 @@ int main(int argc, char** argv)
         BenchReport::line(QStringLiteral("streams status=FAILED reason=no-ffmpeg"));
         return 1;
     }
-    // "hls" or "dash" as the first argument runs only that kind.
-    const QString only = application.arguments().value(1);
+    // "hls" or "dash" runs only that kind; "profile" prints the application's log of its last run.
+    const QStringList only = application.arguments().mid(1);
+    const bool profile = only.contains(QStringLiteral("profile"));
+    if (profile)
+        qputenv("TROVIK_DEBUG_LOG", "1");
+    const bool hls = !only.contains(QStringLiteral("dash")) || only.contains(QStringLiteral("hls"));
+    const bool dash = !only.contains(QStringLiteral("hls")) || only.contains(QStringLiteral("dash"));
     QTemporaryDir media;
     QTemporaryDir downloads;
     LoopbackHttpServer server;
-    const bool hls = only.isEmpty() || only == QLatin1String("hls");
-    const bool dash = only.isEmpty() || only == QLatin1String("dash");
     if (!server.listenOnOwnThread() || (hls && !makeStream(tools->ffmpeg, server, media.filePath("hls"), "hls", false))
         || (dash && !makeStream(tools->ffmpeg, server, media.filePath("dash"), "dash", true))) {
         BenchReport::line(QStringLiteral("streams status=FAILED reason=fixtures"));
@@ -113,34 +128,49 @@ int main(int argc, char** argv)
     }
     ZREnginePreferences::setDownloadFolderURL(QUrl::fromLocalFile(downloads.path()));
     ZREnginePreferences::postprocessingPreference.set(ZRPostprocessingPreference::None);
-    ZREnginePreferences::maximumNumberOfConnectionsPerDownload.set(4);
 
     bool allOk = true;
     for (const bool isDASH : { false, true }) {
         if ((isDASH && !dash) || (!isDASH && !hls))
             continue;
         const QUrl url = server.url(isDASH ? QStringLiteral("/dash/m.mpd") : QStringLiteral("/hls/index.m3u8"));
-        QList<double> ours, theirs;
+        std::vector<double> app, engine, theirs;
+        QTemporaryDir logs;
+        QDateTime lastStart;
+        double lastSeconds = 0;
         for (int round = 0; round < 3; ++round) {
+            AppRun::IsolatedHome home([](ZRPreferences&) {});
+            lastStart = QDateTime::currentDateTime();
+            const AppRun::Run run = AppRun::runTrovik(home, { url.toString() }, 1, logs.filePath(QStringLiteral("trovik.log")));
+            if (!run.ok)
+                std::fprintf(stderr, "the application's run failed (exit or files); its log: %s\n", qPrintable(logs.filePath("trovik.log")));
+            app.push_back(run.seconds);
+            lastSeconds = run.seconds;
+            allOk = allOk && run.ok;
+
             bool ok = false;
             std::unique_ptr<ZRDownloader> downloader;
             if (isDASH)
                 downloader = std::make_unique<ZRDASHDownloader>(url, ZRDownloadQualities::empty());
             else
                 downloader = std::make_unique<ZRHLSDownloader>(url, ZRDownloadQualities::empty());
-            ours.append(runOurs(*downloader, &ok));
+            engine.push_back(runOurs(*downloader, &ok));
             allOk = allOk && ok;
-            theirs.append(runFFmpeg(tools->ffmpeg, url, downloads.filePath("ffmpeg.mp4"), &ok));
+            theirs.push_back(runFFmpeg(tools->ffmpeg, url, downloads.filePath("ffmpeg.mp4"), &ok));
             allOk = allOk && ok;
         }
-        const double ratio = median(theirs) > 0 ? median(ours) / median(theirs) : 0;
-        BenchReport::line(QStringLiteral("streams kind=%1 segments=%2 ours_s=%3 ffmpeg_s=%4 ratio=%5 goal_ratio=0.80 status=%6")
+        if (profile)
+            printProfile(logs.filePath(QStringLiteral("trovik.log")), lastStart, lastSeconds);
+        const double ratio = AppRun::median(theirs) > 0 ? AppRun::median(app) / AppRun::median(theirs) : 0;
+        BenchReport::line(QStringLiteral("streams kind=%1 segments=%2 trovik_s=%3 engine_s=%4 ffmpeg_s=%5 ratio=%6 goal_ratio=0.80 "
+                                         "measure=process_start_to_exit status=%7")
                               .arg(isDASH ? QStringLiteral("dash") : QStringLiteral("hls"))
                               .arg(segments)
-                              .arg(median(ours), 0, 'f', 2)
-                              .arg(median(theirs), 0, 'f', 2)
+                              .arg(AppRun::median(app), 0, 'f', 2)
+                              .arg(AppRun::median(engine), 0, 'f', 2)
+                              .arg(AppRun::median(theirs), 0, 'f', 2)
                               .arg(ratio, 0, 'f', 2)
-                              .arg(!allOk ? QStringLiteral("FAILED") : ratio <= 0.8 ? QStringLiteral("MET") : QStringLiteral("MISSED")));
+                              .arg(AppRun::statusOf(ratio <= 0.8, allOk)));
     }
     return allOk ? 0 : 1;
 }
