@@ -213,6 +213,9 @@ public:
     // Under `writing`; `stream.flushed` moves past what reached the file.
     bool write(Stream& stream, const char* data, qint64 size)
     {
+        // After a failed write the bytes it dropped would leave the rest out of place.
+        if (stream.writeOutcome != Outcome::Complete)
+            return false;
         while (size > 0) {
             const ssize_t written = ::pwrite(stream.fd, data, size_t(size), off_t(stream.flushed));
             if (written < 0 && errno == EINTR)
@@ -270,7 +273,7 @@ public:
         auto& stream = *static_cast<Stream*>(user);
         const size_t total = size * count;
         std::lock_guard lock(stream.writing);
-        if (stream.closed)
+        if (stream.closed || stream.writeOutcome != Outcome::Complete)
             return 0;
         const qint64 now = stream.worker->clock.elapsed();
         // The body waits until its owner has seen the response and said where it goes, or for budget.

@@ -3,6 +3,8 @@
 #include "TrovikCore/transfer/ZRHTTPStreams.h"
 
 #include <QFileInfo>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace TransferTestSupport;
 using Outcome = ZRHTTPStream::Outcome;
@@ -11,6 +13,29 @@ namespace {
 
 constexpr qint64 kSize = 3 << 20;
 constexpr qint64 kMiB = 1 << 20;
+
+// Files of this process may not grow past `bytes` until lifted, as on a disk that is full for a while.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limited = m_old;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        lift();
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    void lift() { setrlimit(RLIMIT_FSIZE, &m_old); }
+
+private:
+    rlimit m_old {};
+    void (*m_oldHandler)(int) = nullptr;
+};
 
 // One stream against the loopback server, writing into a file of the test's own.
 class HTTPStreamTest : public TransferTest {
@@ -133,6 +158,21 @@ TEST_F(HTTPStreamTest, NothingReachesTheFileOnceClosed)
     QTest::qWait(600);
     EXPECT_EQ(targetBytes(0, kSize), held);
     EXPECT_FALSE(ended) << "a closed stream reports nothing more";
+}
+
+TEST_F(HTTPStreamTest, AFailedWriteEndsTheStreamAndLeavesNothingOutOfPlace)
+{
+    // Slow enough that the body arrives in small pieces, which are gathered before they are written.
+    serve([](LoopbackHttpServer::Route& route) { route.bytesPerSecond = 256 * 1024; });
+    FileSizeLimit limit(0);
+    auto stream = open({}, 0, -1);
+    // The disk takes writes again after a while; a stream that went on would write later bytes too early in the file.
+    QTest::qWaitFor([this] { return ended; }, 5000);
+    limit.lift();
+    ASSERT_TRUE(waitForEnd());
+    EXPECT_EQ(outcome, Outcome::WriteFailed) << message.toStdString();
+    EXPECT_LE(lastWritten, target.size());
+    EXPECT_EQ(targetBytes(0, target.size()), sourceBytes(0, target.size())) << "a byte of the file is not the source's byte at its place";
 }
 
 TEST_F(HTTPStreamTest, AnErrorResponseIsReportedAndItsBodyNeverWritten)
