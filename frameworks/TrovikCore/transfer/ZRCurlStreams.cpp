@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <pthread.h>
 #include <thread>
 #include <unistd.h>
@@ -74,6 +75,8 @@ public:
         bool bodyAllowed = false;
         bool paused = false;
         qint64 resumeAtMs = 0;
+        // The limit `resumeAtMs` was worked out under; under another the debt no longer holds.
+        std::optional<qint64> chargedLimit;
         qint64 flushed = 0; // the file position the buffer starts at
         qint64 end = -1;
         QByteArray buffer;
@@ -174,6 +177,8 @@ public:
         }
         for (Stream* stream : active) {
             if (stream->paused && stream->bodyAllowed) {
+                if (stream->resumeAtMs > now && limitChanged(*stream))
+                    stream->resumeAtMs = now;
                 if (stream->resumeAtMs <= now)
                     resume(*stream);
                 else
@@ -191,6 +196,12 @@ public:
             }
         }
         return int(std::max<qint64>(wait, 1));
+    }
+
+    static bool limitChanged(Stream& stream)
+    {
+        std::lock_guard lock(stream.writing);
+        return !stream.closed && stream.throttle && stream.throttle->limit() != stream.chargedLimit;
     }
 
     void resume(Stream& stream)
@@ -298,6 +309,7 @@ public:
                 return 0;
             if (stream.throttle) {
                 const qint64 waitMs = stream.throttle->charge(stream.throttleClient, take);
+                stream.chargedLimit = stream.throttle->limit();
                 if (waitMs > 0)
                     stream.resumeAtMs = now + waitMs;
             }

@@ -25,6 +25,20 @@ TEST_F(TransferThrottleTest, ATransferKeepsToTheLimit)
     EXPECT_NEAR(double(clock.elapsed()), expectedMs, expectedMs * 0.15);
 }
 
+// At one byte a second the first piece read puts the transfer hours in debt; a new limit forgives it.
+TEST_F(TransferThrottleTest, ATransferWaitingOutItsDebtGoesOnWhenTheLimitIsLifted)
+{
+    server.serveBytes(QStringLiteral("/one"), QByteArray(1 << 20, 'a'));
+    ZRBandwidthThrottle throttle;
+    throttle.setLimit(1);
+    ZRHTTPTransfer transfer(options(QStringLiteral("/one")), &network, &throttle);
+    transfer.start();
+    ASSERT_TRUE(QTest::qWaitFor([&transfer] { return transfer.bytesReceived() > 0; }, 30000));
+    throttle.setLimit(std::nullopt);
+    EXPECT_EQ(waitFor(transfer, 30000).kind, Kind::Success);
+    EXPECT_EQ(transfer.bytesReceived(), 1 << 20);
+}
+
 // Two transfers share one budget: together they keep to it, and neither finishes far ahead.
 TEST_F(TransferThrottleTest, TransfersShareTheBudgetFairly)
 {
