@@ -38,6 +38,8 @@ using Kind = ZRHTTPTransfer::Result::Kind;
 
 bool isRetryableStatus(int status) { return status >= 500 || status == 429 || status == 408; }
 bool isRedirect(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+// Only a 2xx body is the file; a redirect without a target or any other answer is not (0: no response).
+bool isFailureStatus(int status) { return status >= 300 || (status > 0 && status < 200); }
 
 // Later values replace earlier ones of the same name, as QNetworkRequest::setRawHeader does.
 void setHeader(QList<QPair<QByteArray, QByteArray>>& headers, const QByteArray& name, const QByteArray& value)
@@ -376,7 +378,7 @@ void ZRHTTPTransfer::Private::onResponse(int id, const ZRHTTPStream::Response& r
         openStream(id);
         return;
     }
-    if (status >= 400) {
+    if (isFailureStatus(status)) {
         releaseStream(connection);
         connection.ended = true;
         complete(id);
@@ -480,7 +482,7 @@ void ZRHTTPTransfer::Private::complete(int id)
         }
         return;
     }
-    if (status >= 400) {
+    if (isFailureStatus(status)) {
         // A server refusing an extra connection leaves its range to the others.
         if ((status == 429 || status == 503) && !connection.primary && activeConnections() > 1) {
             segment.owner = -1;

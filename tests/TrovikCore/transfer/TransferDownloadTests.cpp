@@ -293,6 +293,8 @@ TEST_F(TransferDownloadTest, FailuresAreReportedByKind)
         {404, Kind::HTTPError}, {403, Kind::HTTPError}, {410, Kind::HTTPError},
         {500, Kind::RetryableServerError}, {503, Kind::RetryableServerError},
         {429, Kind::RetryableServerError}, {408, Kind::RetryableServerError},
+        // Neither a redirect without a target nor a choice of others is the file.
+        {300, Kind::HTTPError}, {302, Kind::HTTPError},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
