@@ -1,49 +1,23 @@
 #include "ui/guided_extraction/ZRGuidedExtractionWindowController.h"
 
 #include "ZRCore/ZRLocalization.h"
+#include "ZRCoreUI/ZRPopover.h"
 #include "ui/guided_extraction/ZRBadgedButton.h"
 #include "ui/guided_extraction/ZRUGELinksController.h"
 #include "ui/guided_extraction/ZRUGEResultsList.h"
 #include "ui/guided_extraction/ZRUGEResultsPane.h"
 
-#include <QFrame>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QToolButton>
-#include <QVBoxLayout>
-
-namespace {
-// A frameless window beside the links button. Escape puts it away; a row showing a swiped
-// action takes the first Escape for itself.
-class LinksPopover : public QFrame {
-public:
-    explicit LinksPopover(QWidget* parent)
-        : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint)
-    {
-    }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->key() == Qt::Key_Escape)
-            hide();
-        else
-            QFrame::keyPressEvent(event);
-    }
-};
-} // namespace
 
 void ZRGuidedExtractionWindowController::buildExtractedLinksPopover()
 {
-    auto* popover = new LinksPopover(m_window.get());
-    popover->setFrameShape(QFrame::StyledPanel);
-    auto* layout = new QVBoxLayout(popover);
-    layout->setContentsMargins(1, 1, 1, 1);
-    auto* pane = new ZRUGEResultsPane(m_linksController, popover);
-    layout->addWidget(pane);
-    popover->resize(360, 440);
-    m_extractedLinksPopover = popover;
+    m_extractedLinksPopover = new ZRPopover(m_window.get());
+    m_extractedLinksPopover->behavior = ZRPopover::Behavior::Transient;
+    auto* pane = new ZRUGEResultsPane(m_linksController);
+    pane->setMinimumSize(360, 440);
+    m_extractedLinksPopover->setContentViewController(pane);
     m_extractedLinksPopoverSearchField = pane->searchField();
     m_extractedLinksPopoverTableView = pane->list();
     connectResultsPane(pane);
@@ -61,14 +35,10 @@ void ZRGuidedExtractionWindowController::connectResultsPane(ZRUGEResultsPane* pa
 
 void ZRGuidedExtractionWindowController::showExtractedLinksPopover()
 {
-    if (!m_extractedLinksPopover || !m_extractedLinksToolbarButton)
+    if (!m_extractedLinksPopover || !m_extractedLinksToolbarButton || m_extractedLinksPopover->closedJustNow())
         return;
-    // Below the button, its right edge under the button's: the button sits at the window's right.
-    QWidget* button = m_extractedLinksToolbarButton;
-    m_extractedLinksPopover->move(button->mapToGlobal(QPoint(button->width() - m_extractedLinksPopover->width(), button->height() + 4)));
-    m_extractedLinksPopover->show();
-    m_extractedLinksPopover->raise();
-    m_extractedLinksPopover->activateWindow();
+    // Below the button: it sits in the toolbar at the window's top.
+    m_extractedLinksPopover->show(m_extractedLinksToolbarButton, ZRPopover::Edge::Below);
 }
 
 void ZRGuidedExtractionWindowController::search(QLineEdit* sender)

@@ -7,6 +7,7 @@
 #include "ZRApplicationPreferences.h"
 #include "ZRCore/ZRLocalization.h"
 #include "ZRCoreUI/ZRAlertPresenter.h"
+#include "ZRCoreUI/ZRPopover.h"
 #include "ZRCoreUI/ZRSystemNotificationCenter.h"
 #include "ui/guided_extraction/ZRBadgedButton.h"
 #include "ui/guided_extraction/ZRUGEImagesViewController.h"

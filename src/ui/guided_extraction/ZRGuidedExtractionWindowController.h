@@ -110,7 +110,7 @@ public:
     QToolButton* toggleSidebarButton() const { return m_toggleSidebarButton; }
     ZRUGEResultsList* sidebarList() const { return m_sidebarList; }
     QLineEdit* searchField() const { return m_searchField; }
-    QWidget* extractedLinksPopover() const { return m_extractedLinksPopover; }
+    ZRPopover* extractedLinksPopover() const { return m_extractedLinksPopover; }
     ZRUGEResultsList* extractedLinksPopoverList() const { return m_extractedLinksPopoverTableView; }
     QLineEdit* extractedLinksPopoverSearchField() const { return m_extractedLinksPopoverSearchField; }
 
@@ -165,7 +165,7 @@ private:
     QWidget* m_webViewEnclosingView = nullptr;
     QWidget* m_findBar = nullptr;
     QLineEdit* m_findField = nullptr;
-    QWidget* m_extractedLinksPopover = nullptr;
+    ZRPopover* m_extractedLinksPopover = nullptr;
     QLineEdit* m_extractedLinksPopoverSearchField = nullptr;
     ZRUGEResultsList* m_extractedLinksPopoverTableView = nullptr;
     QPointer<ZRUGEImagesViewController> m_imagesPopover;

@@ -3,6 +3,7 @@
 #include "TrovikCore/direct/HTTPDirectDownloader.h"
 #include "TrovikCore/guided/DIRUvuz.h"
 #include "ZRCoreUI/ZRNotificationPanel.h"
+#include "ZRCoreUI/ZRPopover.h"
 #include "ZRCoreUI/ZRSystemNotificationCenter.h"
 #include "ui/guided_extraction/ZRBadgedButton.h"
 #include "ui/guided_extraction/ZRUGEDownloadActionsCellView.h"
@@ -95,7 +96,7 @@ TEST_F(GuidedExtractionTest, TheLinksButtonShowsTheResultsInAPopoverWhileTheSide
     ASSERT_TRUE(links->isVisible());
     EXPECT_EQ(links->badge(), 2);
     links->click();
-    QWidget* popover = controller.extractedLinksPopover();
+    ZRPopover* popover = controller.extractedLinksPopover();
     ASSERT_TRUE(popover->isVisible());
     EXPECT_GE(popover->geometry().top(), links->mapToGlobal(QPoint(0, links->height())).y()) << "below the button";
     ZRUGEResultsList* list = controller.extractedLinksPopoverList();
