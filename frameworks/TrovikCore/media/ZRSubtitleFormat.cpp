@@ -1,5 +1,7 @@
 #include "TrovikCore/media/ZRSubtitleFormat.h"
 
+#include <QRegularExpression>
+
 namespace {
 struct Name {
     ZRSubtitleFormat::Kind kind;
@@ -73,4 +75,30 @@ QString ZRSubtitleFormat::savedFileExtension(bool keepOriginalFormat) const
     case Kind::Other: break;
     }
     return QStringLiteral("srt");
+}
+
+bool ZRSubtitleFormat::hasParser() const { return kind != Kind::Other || otherExtension == QLatin1String("vtt"); }
+
+std::optional<ZRSubtitleFormat> ZRSubtitleFormat::detectSubtitlesFormat(const QByteArray& content)
+{
+    // The start is enough to tell; a byte-order mark and blank lines before it do not count.
+    QString head = QString::fromUtf8(content.left(4096));
+    if (head.startsWith(QChar(0xFEFF)))
+        head.remove(0, 1);
+    head = head.trimmed();
+    if (head.startsWith(QLatin1String("WEBVTT")))
+        return ZRSubtitleFormat { Kind::Other, QStringLiteral("vtt") };
+    if (head.startsWith(QLatin1String("[Script Info]"), Qt::CaseInsensitive))
+        return ZRSubtitleFormat { Kind::ASS, QString() };
+    static const QRegularExpression srt(QStringLiteral("^\\d+[ \\t]*\\r?\\n\\d{1,2}:\\d{2}:\\d{2}[,.]\\d{1,3}[ \\t]*-->"));
+    if (srt.match(head).hasMatch())
+        return ZRSubtitleFormat { Kind::SRT, QString() };
+    static const QRegularExpression ttml(QStringLiteral("^(<\\?xml[^>]*>\\s*)?(<!--.*?-->\\s*)*<(\\w+:)?tt[\\s>]"),
+        QRegularExpression::DotMatchesEverythingOption);
+    if (ttml.match(head).hasMatch())
+        return ZRSubtitleFormat { Kind::TTML, QString() };
+    static const QRegularExpression microDVD(QStringLiteral("^\\{\\d+\\}\\{\\d*\\}"));
+    if (microDVD.match(head).hasMatch())
+        return ZRSubtitleFormat { Kind::SUB, QString() };
+    return std::nullopt;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <optional>
 
 // The format of a subtitle track. Kinds 0-6 are stable raw values; Other carries the
 // extension the track came with ("vtt").
@@ -28,6 +30,11 @@ struct ZRSubtitleFormat {
     // the one table every saving place uses ("srt" for formats it does not name).
     QString savedFileExtension(bool keepOriginalFormat) const;
     bool isSRT() const { return kind == Kind::SRT; }
+    // Whether a track said to be in this format can be saved as it is or converted: the named
+    // formats and WebVTT. A track whose extension names nothing known is sniffed first.
+    bool hasParser() const;
+    // The format the content shows (WebVTT, SRT, TTML, ASS, MicroDVD), whatever the address said.
+    static std::optional<ZRSubtitleFormat> detectSubtitlesFormat(const QByteArray& content);
 
     friend bool operator==(const ZRSubtitleFormat&, const ZRSubtitleFormat&) = default;
 };

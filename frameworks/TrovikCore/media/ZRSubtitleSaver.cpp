@@ -99,8 +99,22 @@ void ZRSubtitleSaver::next()
     ZRResourceFetch::fetch(m_network, job.track.url, m_referer, this, completion, subtitleLimit);
 }
 
-void ZRSubtitleSaver::fetched(const Job& job, const QByteArray& body)
+void ZRSubtitleSaver::fetched(const Job& stated, const QByteArray& body)
 {
+    // An address whose extension names no known format: the content tells, and the extension
+    // chosen for the file stays.
+    Job job = stated;
+    if (!job.track.format.hasParser()) {
+        const std::optional<ZRSubtitleFormat> sniffed = ZRSubtitleFormat::detectSubtitlesFormat(body);
+        if (!sniffed) {
+            m_result.errors.append(Localized("The subtitles \"%1\" are in a format Trovik does not know.").arg(job.track.displayTitle()));
+            ++m_result.unrecognised;
+            m_jobs.removeFirst();
+            next();
+            return;
+        }
+        job.track.format = *sniffed;
+    }
     const bool wantsSRT = QFileInfo(job.targetPath).suffix().compare(QLatin1String("srt"), Qt::CaseInsensitive) == 0;
     if (!wantsSRT || job.track.format.isSRT()) {
         if (writeWhole(job.targetPath, body))

@@ -20,6 +20,7 @@ public:
     struct Result {
         QStringList savedFiles;
         QStringList errors;   // one text per track that could not be saved
+        int unrecognised = 0; // of those, tracks whose content is in no format known
     };
 
     explicit ZRSubtitleSaver(QNetworkAccessManager* network, QObject* parent = nullptr);

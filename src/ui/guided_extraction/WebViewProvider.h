@@ -38,7 +38,10 @@ public:
     virtual std::optional<QString> title() const = 0;
     virtual std::optional<QUrl> url() const = 0;
     virtual QString userAgent() const = 0;
+    // Empty: the shared profile's agent. Pages take a change at their next load.
     virtual void setUserAgent(const QString& userAgent) = 0;
+    virtual bool includesCompatibilityLayer() const = 0;
+    virtual void setIncludesCompatibilityLayer(bool included) = 0;
     virtual bool isMuted() const = 0;
     virtual void setMuted(bool muted) = 0;
     // Finds the text in the page (backwards when asked); an empty text clears the marks.

@@ -1,5 +1,6 @@
 #include "ui/guided_extraction/ZRGuidedExtractionWindowController.h"
 
+#include "Platform/SystemVersion.h"
 #include "TrovikCore/guided/DIRUvuz.h"
 #include "TrovikCore/guided/UGEResourceProcessor.h"
 #include "TrovikCore/web/ZRWebProfile.h"
@@ -178,9 +179,8 @@ void ZRGuidedExtractionWindowController::buildWindow()
     for (QWidget* item : std::initializer_list<QWidget*> { m_extractedImageItemsToolbarButton, m_extractedSubtitleItemsToolbarButton,
              m_extractedLinksToolbarButton, pdf, m_toggleSidebarButton, help })
         bar->addWidget(item);
-    // The subtitles have no window of their own yet: the button only counts them.
-    m_extractedSubtitleItemsToolbarButton->setEnabled(false);
     layout->addWidget(toolbar);
+    buildOptionsControls(bar, layout);
 
     m_progressBar = new QProgressBar(m_window.get());
     m_progressBar->setRange(0, 1000);
@@ -223,6 +223,7 @@ void ZRGuidedExtractionWindowController::buildWindow()
     connect(m_extractedLinksToolbarButton, &QToolButton::clicked, this, &ZRGuidedExtractionWindowController::showExtractedLinksPopover);
     connect(help, &QToolButton::clicked, this, &ZRGuidedExtractionWindowController::showHelp);
     connect(m_extractedImageItemsToolbarButton, &QToolButton::clicked, this, &ZRGuidedExtractionWindowController::showImages);
+    connect(m_extractedSubtitleItemsToolbarButton, &QToolButton::clicked, this, [this] { showSubtitles(m_extractedSubtitleItemsToolbarButton); });
     connect(pdf, &QToolButton::clicked, this, [this] {
         const QString name = webViewProvider()->title().value_or(QStringLiteral("Unknown"));
         const QString path = QFileDialog::getSaveFileName(m_window.get(), Localized("Export as PDF..."), name + QStringLiteral(".pdf"),
@@ -259,15 +260,17 @@ void ZRGuidedExtractionWindowController::windowDidLoad()
     webViewProvider()->delegate = this;
     QWidget* view = webViewProvider()->webView();
     m_webViewEnclosingView->layout()->addWidget(view);
+    _setSupportedSiteWarningViewHidden(true);
+    _restoreOptions();
     const DIRUvuz::Options options = DIRUvuz::shared().options();
-    m_resourceProcessor->setCollapsesHLSItems(options.collapsesHLSItems);
-    webViewProvider()->setMuted(options.isMuted);
     m_addressTextField->setFocus();
     m_toggleSidebarButton->setChecked(options.showsSidebar);
     _updateSidebarVisibility();
     refreshNavigationSegments();
     _updateExtractedLinksButtonBadges();
     showWelcomeAlertOnFirstRun();
+    if (Platform::SystemVersion::isAtLeast(26))
+        _installTableViewMenu();
 }
 
 void ZRGuidedExtractionWindowController::showWelcomeAlertOnFirstRun()
@@ -404,6 +407,7 @@ void ZRGuidedExtractionWindowController::webViewDidCommitMainFrameLoad(const std
     m_progressBar->show();
     DIRUvuz::shared().currentURL = url;
     refreshNavigationSegments();
+    _decideSupportedSiteWarning(url);
 }
 
 void ZRGuidedExtractionWindowController::webViewDidFinishMainFrameLoad()

@@ -13,7 +13,10 @@
 #include <memory>
 
 class QAbstractButton;
+class QHBoxLayout;
 class QLineEdit;
+class QMenu;
+class QVBoxLayout;
 class QProgressBar;
 class QToolButton;
 class QLabel;
@@ -23,8 +26,11 @@ class ZRDownloader;
 class ZRPopover;
 class ZRUGEImagesViewController;
 class ZRUGELinksController;
+class ZRUGEOptionsPopover;
 class ZRUGEResultsList;
 class ZRUGEResultsPane;
+class ZRUGEResultsTableMenu;
+class ZRUGESupportedSiteWarningView;
 class ZRWebEngineViewProvider;
 
 // The one window of user-guided extraction: a browser on the application's shared profile
@@ -114,6 +120,43 @@ public:
     ZRUGEResultsList* extractedLinksPopoverList() const { return m_extractedLinksPopoverTableView; }
     QLineEdit* extractedLinksPopoverSearchField() const { return m_extractedLinksPopoverSearchField; }
 
+    // Options and user agent (kept in DIRUvuz), the pop-up switch and the supported-site warning.
+    void showOptionsPopover();
+    void toggleUserAgent();
+    void changeCustomUserAgent(int presetRow);
+    void customUserAgentDidChange();
+    void toggleCollapseHLSItems();
+    void toggleMute();
+    void togglePopupWindowsEnabled();
+    void toggleIncludeCompatibilityLayerEnabled();
+    void addCurrentLinkToQueue();
+    void hideWarning();
+    void dontShowWarningAgain();
+    void showMoreWarningInformation();
+    bool isSupportedSiteWarningShown() const;
+    ZRUGEOptionsPopover* optionsPopover() const { return m_optionsPopover; }
+    ZRBadgedButton* muteButton() const { return m_muteButton; }
+    ZRUGESupportedSiteWarningView* supportedSiteWarningView() const { return m_supportedSiteWarningView; }
+    static constexpr const char* dontShowWarningKey = "HVDontShowUGEWarning";
+
+    // The subtitle tracks the page loaded: a menu of them, each saved at once into the download
+    // folder under the page's title.
+    void showSubtitles(QAbstractButton* button);
+    QMenu* subtitlesMenu(QWidget* parent);
+    void _downloadSubtitles(const std::shared_ptr<UGESubtitleItem>& item);
+    void _clearSubtitles();
+    static QString subtitleDestinationPath(const UGESubtitleItem& item);
+
+    // The context menu of both result lists, acting on the row it was opened on.
+    void _installTableViewMenu();
+    std::shared_ptr<UGEDownloaderItem> _downloaderItem(int row) const;
+    void _addToQueue(int row);
+    void _rename(int row);
+    void _remove(int row);
+
+    // Actions with nothing to act on beep; tests count them.
+    static void setBeep(std::function<void()> beep);
+
     static constexpr int resultCountWorthAWarning = 10;
     static constexpr const char* firstRunKey = "ZRGuidedExtractionFirstRun_T3_b2";
 
@@ -144,6 +187,14 @@ private:
     void showFindBar();
     void buildExtractedLinksPopover();
     void connectResultsPane(ZRUGEResultsPane* pane);
+    void buildOptionsControls(QHBoxLayout* toolbar, QVBoxLayout* windowLayout);
+    void _restoreOptions();
+    void _fillUserAgentPresets();
+    void _setUserAgent(const QString& agent);
+    void _updateMuteButton();
+    void _setSupportedSiteWarningViewHidden(bool hidden);
+    void _decideSupportedSiteWarning(const std::optional<QUrl>& url);
+    static void beep();
 
     std::unique_ptr<QWidget> m_window;
     UGEResourceProcessor* m_resourceProcessor = nullptr;
@@ -169,6 +220,11 @@ private:
     QLineEdit* m_extractedLinksPopoverSearchField = nullptr;
     ZRUGEResultsList* m_extractedLinksPopoverTableView = nullptr;
     QPointer<ZRUGEImagesViewController> m_imagesPopover;
+    ZRBadgedButton* m_muteButton = nullptr;
+    QToolButton* m_optionsButton = nullptr;
+    ZRUGEOptionsPopover* m_optionsPopover = nullptr;
+    ZRUGESupportedSiteWarningView* m_supportedSiteWarningView = nullptr;
+    QList<ZRUGEResultsTableMenu*> m_menuDelegates;
     bool m_closing = false;
     QUrl m_currentURL;
 };

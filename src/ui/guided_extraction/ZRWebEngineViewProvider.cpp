@@ -5,6 +5,7 @@
 #include "TrovikCore/guided/UGEResourceProcessor.h"
 #include "TrovikCore/web/ZRWebProfile.h"
 #include "ZRCore/ZRLog.h"
+#include "ui/guided_extraction/ZRUGEPageOverrides.h"
 #include "ui/guided_extraction/ZRWebDownloadHandler.h"
 
 #include <QJsonDocument>
@@ -42,6 +43,7 @@ struct ZRWebEngineViewProvider::Popup {
 ZRWebEngineViewProvider::ZRWebEngineViewProvider(UGEResourceProcessor* processor, QObject* parent)
     : QObject(parent)
     , m_processor(processor)
+    , m_overrides(new ZRUGEPageOverrides(this))
 {
     ZRWebDownloadHandler::install();
     m_page = makePage();
@@ -85,6 +87,7 @@ QWebEnginePage* ZRWebEngineViewProvider::makePage()
     if (m_processor)
         new UGEPageWatcher(page, m_processor);
     page->setAudioMuted(DIRUvuz::shared().options().isMuted);
+    m_overrides->apply(page);
     return page;
 }
 
@@ -148,8 +151,10 @@ std::optional<QUrl> ZRWebEngineViewProvider::url() const
     return m_page->url();
 }
 
-// The profile is shared by every page, so the agent is kept for the engine's own requests only.
-void ZRWebEngineViewProvider::setUserAgent(const QString& userAgent) { m_userAgent = userAgent; }
+QString ZRWebEngineViewProvider::userAgent() const { return m_overrides->userAgent(); }
+void ZRWebEngineViewProvider::setUserAgent(const QString& userAgent) { m_overrides->setUserAgent(userAgent); }
+bool ZRWebEngineViewProvider::includesCompatibilityLayer() const { return m_overrides->includesCompatibilityLayer(); }
+void ZRWebEngineViewProvider::setIncludesCompatibilityLayer(bool included) { m_overrides->setIncludesCompatibilityLayer(included); }
 
 bool ZRWebEngineViewProvider::isMuted() const { return m_page && m_page->isAudioMuted(); }
 

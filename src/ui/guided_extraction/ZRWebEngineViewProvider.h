@@ -11,6 +11,7 @@
 #include <vector>
 
 class UGEResourceProcessor;
+class ZRUGEPageOverrides;
 
 // The provider over Qt WebEngine: one page on the shared browser profile, watched by the
 // window's resource processor, in a view the window embeds; pop-ups the page opens get pages
@@ -31,8 +32,10 @@ public:
     void reload() override;
     std::optional<QString> title() const override;
     std::optional<QUrl> url() const override;
-    QString userAgent() const override { return m_userAgent; }
+    QString userAgent() const override;
     void setUserAgent(const QString& userAgent) override;
+    bool includesCompatibilityLayer() const override;
+    void setIncludesCompatibilityLayer(bool included) override;
     bool isMuted() const override;
     void setMuted(bool muted) override;
     void performFindPanelAction(const QString& text, bool backwards) override;
@@ -61,7 +64,7 @@ private:
     QPointer<UGEResourceProcessor> m_processor;
     QPointer<QWebEnginePage> m_page;
     QPointer<QWebEngineView> m_view;
-    QString m_userAgent;
+    ZRUGEPageOverrides* m_overrides;
     std::optional<QUrl> m_committedURL;
     std::vector<std::unique_ptr<Popup>> m_popups;
     bool m_closed = false;
