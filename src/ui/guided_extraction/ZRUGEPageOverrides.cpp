@@ -40,8 +40,30 @@ void replaceScript(QWebEnginePage* page, const QString& name, const std::optiona
 }
 } // namespace
 
+// Sets the agent on each request of its page, then hands the request on to the page's watcher.
+class ZRUGEPageOverrides::Interceptor : public QWebEngineUrlRequestInterceptor {
+public:
+    Interceptor(const ZRUGEPageOverrides* overrides, QWebEngineUrlRequestInterceptor* watcher, QObject* parent)
+        : QWebEngineUrlRequestInterceptor(parent)
+        , m_overrides(overrides)
+        , m_watcher(watcher)
+    {
+    }
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        if (m_overrides && !m_overrides->header().isEmpty())
+            info.setHttpHeader("User-Agent", m_overrides->header());
+        if (m_watcher)
+            m_watcher->interceptRequest(info);
+    }
+
+private:
+    QPointer<const ZRUGEPageOverrides> m_overrides;
+    QPointer<QWebEngineUrlRequestInterceptor> m_watcher;
+};
+
 ZRUGEPageOverrides::ZRUGEPageOverrides(QObject* parent)
-    : QWebEngineUrlRequestInterceptor(parent)
+    : QObject(parent)
 {
 }
 
@@ -62,16 +84,20 @@ void ZRUGEPageOverrides::applyToAll()
 {
     m_pages.removeAll(nullptr);
     for (const QPointer<QWebEnginePage>& page : std::as_const(m_pages))
-        apply(page);
+        applyScripts(page);
 }
 
-void ZRUGEPageOverrides::apply(QWebEnginePage* page)
+void ZRUGEPageOverrides::apply(QWebEnginePage* page, QWebEngineUrlRequestInterceptor* watcher)
 {
-    if (!page)
+    if (!page || m_pages.contains(page))
         return;
-    if (!m_pages.contains(page))
-        m_pages.append(page);
-    page->setUrlRequestInterceptor(this);
+    m_pages.append(page);
+    page->setUrlRequestInterceptor(new Interceptor(this, watcher, page));
+    applyScripts(page);
+}
+
+void ZRUGEPageOverrides::applyScripts(QWebEnginePage* page)
+{
     std::optional<QString> agentSource;
     if (!m_userAgent.isEmpty()) {
         const QString agent = quoted(m_userAgent);
@@ -89,10 +115,4 @@ void ZRUGEPageOverrides::apply(QWebEnginePage* page)
                                                                              "  try { delete window[name]; window[name] = undefined; } catch (e) {}"
                                                                              "})();"))
                                      : std::nullopt);
-}
-
-void ZRUGEPageOverrides::interceptRequest(QWebEngineUrlRequestInfo& info)
-{
-    if (!m_header.isEmpty())
-        info.setHttpHeader("User-Agent", m_header);
 }

@@ -12,7 +12,7 @@ class QWebEnginePage;
 // and the compatibility layer, which hides Media Source Extensions so players fall back to
 // files and playlists the resource processor can see. The profile itself is left alone: the
 // login browser, the wizard and the engine's requests share it.
-class ZRUGEPageOverrides : public QWebEngineUrlRequestInterceptor {
+class ZRUGEPageOverrides : public QObject {
     Q_OBJECT
 public:
     explicit ZRUGEPageOverrides(QObject* parent = nullptr);
@@ -24,12 +24,15 @@ public:
     void setIncludesCompatibilityLayer(bool included);
 
     // Takes effect for the page's next document; pages already shown keep theirs until reloaded.
-    void apply(QWebEnginePage* page);
+    // A page has one request interceptor: `watcher`, when given, still sees every request.
+    void apply(QWebEnginePage* page, QWebEngineUrlRequestInterceptor* watcher = nullptr);
 
-    void interceptRequest(QWebEngineUrlRequestInfo& info) override;
+    QByteArray header() const { return m_header; }
 
 private:
+    class Interceptor;
     void applyToAll();
+    void applyScripts(QWebEnginePage* page);
     QString m_userAgent;
     QByteArray m_header;
     bool m_includesCompatibilityLayer = false;

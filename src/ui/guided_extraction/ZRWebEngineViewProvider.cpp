@@ -84,10 +84,9 @@ ZRWebEngineViewProvider::~ZRWebEngineViewProvider()
 QWebEnginePage* ZRWebEngineViewProvider::makePage()
 {
     auto* page = new Page(this);
-    if (m_processor)
-        new UGEPageWatcher(page, m_processor);
+    UGEPageWatcher* watcher = m_processor ? new UGEPageWatcher(page, m_processor) : nullptr;
     page->setAudioMuted(DIRUvuz::shared().options().isMuted);
-    m_overrides->apply(page);
+    m_overrides->apply(page, watcher);
     return page;
 }
 
