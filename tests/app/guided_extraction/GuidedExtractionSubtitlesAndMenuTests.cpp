@@ -10,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 
@@ -187,7 +188,7 @@ TEST_F(GuidedExtractionTableMenuTest, TheContextMenuActsOnTheClickedRowOfTheFilt
     ASSERT_EQ(found.size(), 3);
 
     // With a search, rows are those of the filtered list: "pine" keeps the last two.
-    controller.search(QStringLiteral("pine"));
+    controller.searchField()->setText(QStringLiteral("pine"));
     ASSERT_EQ(list->count(), 2);
     const QString second = listedNames().at(1);
     EXPECT_NE(second, found.at(1)) << "the filtered row differs from the unfiltered one";
@@ -211,14 +212,20 @@ TEST_F(GuidedExtractionTableMenuTest, TheContextMenuActsOnTheClickedRowOfTheFilt
     choose(list, 0, QStringLiteral("Rename..."));
     EXPECT_EQ(listedNames(), QStringList { QStringLiteral("Crimson") });
 
-    choose(list, 0, QStringLiteral("Add to Queue"));
+    // The links popover's list has the same menu.
+    controller.showExtractedLinksPopover();
+    ZRUGEResultsList* popoverList = controller.extractedLinksPopoverList();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popoverList->window()));
+    ASSERT_EQ(popoverList->count(), 1);
+    EXPECT_EQ(popoverList->infoCell(0)->nameText(), QStringLiteral("Crimson"));
+    choose(popoverList, 0, QStringLiteral("Add to Queue"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine->addedBatches.size() == 1; }, 5000));
     ASSERT_EQ(engine->addedBatches.first().size(), 1);
     EXPECT_EQ(engine->addedBatches.first().first()->metadata().title, QStringLiteral("Crimson"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.linksController()->content().size() == 1; }, 5000));
 
     // Below the last row every item only beeps.
-    controller.search(QString());
+    controller.searchField()->clear();
     ASSERT_EQ(list->count(), 1);
     const int askedBefore = int(alerts->asked().size());
     for (const char* item : { "Add to Queue", "Rename...", "Remove" })
