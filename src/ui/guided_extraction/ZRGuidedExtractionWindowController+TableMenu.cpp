@@ -81,7 +81,7 @@ void ZRGuidedExtractionWindowController::_rename(int row)
         if (!controller || result.response != ZRAlertFirstButtonReturn || result.textFieldValue.isEmpty())
             return;
         item->setCustomTitle(result.textFieldValue);
-        // Every list shows the new name: they are rebuilt from the unchanged content.
-        controller->m_linksController->setContent(controller->m_linksController->content());
+        // Every list shows the new name; rows closing up meanwhile go on doing so.
+        Q_EMIT controller->m_linksController->arrangedObjectsChanged();
     });
 }

@@ -194,7 +194,8 @@ TEST_F(GuidedExtractionTableMenuTest, TheContextMenuActsOnTheClickedRowOfTheFilt
     EXPECT_NE(second, found.at(1)) << "the filtered row differs from the unfiltered one";
     list->setCurrentRow(0);
     choose(list, 1, QStringLiteral("Remove"));
-    EXPECT_EQ(listedNames().size(), 1);
+    // The row closes up before it goes.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listedNames().size() == 1; }, 10000));
     EXPECT_FALSE(listedNames().contains(second)) << "the clicked row went, not the current one";
     EXPECT_EQ(controller.linksController()->content().size(), 2);
 
