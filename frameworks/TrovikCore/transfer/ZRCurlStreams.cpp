@@ -21,11 +21,11 @@
 namespace {
 // curl's largest receive buffer: one read takes what the socket holds.
 constexpr long kReceiveBufferBytes = 512 * 1024;
-// Reads under a throttle stay a small part of a second of its budget, so the rate stays smooth.
-constexpr long kSmallestReceiveBufferBytes = 16 * 1024;
-constexpr int kThrottledReadsPerSecond = 8;
-// Smaller reads are gathered into blocks of this size before they go to the disk.
+// curl hands the body over in pieces of 16 KiB; they are gathered into blocks of this size for the disk.
 constexpr qsizetype kWriteBlockBytes = 1 << 20;
+// A throttled stream runs into debt until paying it back takes this long, then pauses: a few pauses a second
+// instead of one per piece, and the rate still holds since every byte is paid for.
+constexpr qint64 kShortestPauseMs = 100;
 constexpr qint64 kReportIntervalMs = 100;
 constexpr int kIdleWaitMs = 1000;
 
@@ -298,19 +298,15 @@ public:
             take = std::clamp<qint64>(stream.end - stream.position(), 0, take);
         if (take > 0) {
             bool written = true;
-            if (stream.buffer.isEmpty() && take >= kWriteBlockBytes / 2) {
-                written = stream.worker->write(stream, data, take);
-            } else {
-                stream.buffer.append(data, take);
-                if (stream.buffer.size() >= kWriteBlockBytes)
-                    written = stream.worker->writeOut(stream);
-            }
+            stream.buffer.append(data, take);
+            if (stream.buffer.size() >= kWriteBlockBytes)
+                written = stream.worker->writeOut(stream);
             if (!written)
                 return 0;
             if (stream.throttle) {
                 const qint64 waitMs = stream.throttle->charge(stream.throttleClient, take);
                 stream.chargedLimit = stream.throttle->limit();
-                if (waitMs > 0)
+                if (waitMs >= kShortestPauseMs)
                     stream.resumeAtMs = now + waitMs;
             }
             if (now - stream.lastReportMs >= kReportIntervalMs && stream.worker->writeOut(stream))
@@ -422,12 +418,7 @@ void ZRCurlStreams::start(int id, const Request& request)
         stream->headerList = curl_slist_append(stream->headerList, line.constData());
     }
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, stream->headerList);
-    long receiveBuffer = kReceiveBufferBytes;
-    if (request.throttle) {
-        if (const std::optional<qint64> limit = request.throttle->limit())
-            receiveBuffer = long(std::clamp<qint64>(*limit / kThrottledReadsPerSecond, kSmallestReceiveBufferBytes, kReceiveBufferBytes));
-    }
-    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, receiveBuffer);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     const QByteArray proxy = proxyUrl(request.proxy);
     // Empty: none. The environment's proxy variables are not curl's to read: the settings have decided.
     curl_easy_setopt(easy, CURLOPT_PROXY, proxy.constData());
