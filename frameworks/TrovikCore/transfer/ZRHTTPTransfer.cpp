@@ -25,7 +25,8 @@
 #include <vector>
 
 namespace {
-constexpr int kMaximumParallelConnections = ZRNetworkAccess::connectionsPerHostAndManager;
+// Connections per download; servers tend to refuse more from one client.
+constexpr int kMaximumParallelConnections = 6;
 // As many as Qt follows.
 constexpr int kMaximumRedirects = 50;
 // Another connection must save more than a few of its own set-up times to be worth opening.

@@ -1,7 +1,6 @@
 #include "TrovikCore/transfer/ZRNetworkAccess.h"
 
 #include <QCoreApplication>
-#include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QNetworkProxyFactory>
@@ -9,7 +8,6 @@
 #include <QPointer>
 #include <QUrl>
 #include <algorithm>
-#include <vector>
 
 namespace {
 // Owners may answer a cancelled request with a new one; this many rounds of cancelling is plenty.
@@ -19,23 +17,6 @@ QPointer<QNetworkAccessManager>& sharedManager()
 {
     static QPointer<QNetworkAccessManager> manager;
     return manager;
-}
-
-struct PooledManager {
-    QPointer<QNetworkAccessManager> manager;
-    QHash<QString, int> connectionsByHost;
-};
-
-std::vector<PooledManager>& transferPool()
-{
-    static std::vector<PooledManager> pool;
-    return pool;
-}
-
-QString hostKey(const QUrl& url)
-{
-    return url.scheme().toLower() + QLatin1Char('/') + url.host().toLower() + QLatin1Char(':')
-        + QString::number(url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80));
 }
 
 void configure(QNetworkAccessManager* manager)
@@ -78,9 +59,6 @@ void shutDown(QNetworkAccessManager* manager)
 
 void shutDownAll()
 {
-    for (PooledManager& pooled : transferPool())
-        shutDown(pooled.manager);
-    transferPool().clear();
     shutDown(sharedManager());
 }
 // The engine's cookies, which the website-data manager cleans by site.
@@ -131,53 +109,8 @@ void ZRNetworkAccess::setProxy(const std::optional<QNetworkProxy>& proxy)
 {
     if (!proxy)
         QNetworkProxyFactory::setUseSystemConfiguration(true);
-    std::vector<QNetworkAccessManager*> managers { manager() };
-    for (const PooledManager& pooled : transferPool())
-        if (pooled.manager)
-            managers.push_back(pooled.manager);
-    for (QNetworkAccessManager* network : managers) {
-        network->setProxy(proxy ? *proxy : QNetworkProxy(QNetworkProxy::DefaultProxy));
-        // Connections made through the old proxy must not be reused.
-        network->clearConnectionCache();
-    }
-}
-
-QNetworkAccessManager* ZRNetworkAccess::acquireTransferManager(const QUrl& url, int connections)
-{
-    QNetworkAccessManager* shared = manager();
-    const QString host = hostKey(url);
-    connections = std::clamp(connections, 1, connectionsPerHostAndManager);
-    std::vector<PooledManager>& pool = transferPool();
-    std::erase_if(pool, [](const PooledManager& pooled) { return !pooled.manager; });
-    auto fits = std::find_if(pool.begin(), pool.end(), [&](const PooledManager& pooled) {
-        return pooled.connectionsByHost.value(host) + connections <= connectionsPerHostAndManager;
-    });
-    if (fits == pool.end()) {
-        auto* network = new QNetworkAccessManager(QCoreApplication::instance());
-        configure(network);
-        // One cookie store for the whole engine: the shared manager keeps owning it.
-        network->setCookieJar(shared->cookieJar());
-        shared->cookieJar()->setParent(shared);
-        network->setProxy(shared->proxy());
-        pool.push_back({ network, {} });
-        fits = pool.end() - 1;
-    }
-    fits->connectionsByHost[host] += connections;
-    return fits->manager;
-}
-
-void ZRNetworkAccess::releaseTransferManager(QNetworkAccessManager* network, const QUrl& url, int connections)
-{
-    const QString host = hostKey(url);
-    connections = std::clamp(connections, 1, connectionsPerHostAndManager);
-    for (PooledManager& pooled : transferPool()) {
-        if (pooled.manager != network)
-            continue;
-        const int left = pooled.connectionsByHost.value(host) - connections;
-        if (left > 0)
-            pooled.connectionsByHost[host] = left;
-        else
-            pooled.connectionsByHost.remove(host);
-        return;
-    }
+    QNetworkAccessManager* network = manager();
+    network->setProxy(proxy ? *proxy : QNetworkProxy(QNetworkProxy::DefaultProxy));
+    // Connections made through the old proxy must not be reused.
+    network->clearConnectionCache();
 }
