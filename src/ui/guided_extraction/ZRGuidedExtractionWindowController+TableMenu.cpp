@@ -73,15 +73,24 @@ void ZRGuidedExtractionWindowController::_rename(int row)
         beep();
         return;
     }
+    renameResult(item, window());
+}
+
+void ZRGuidedExtractionWindowController::renameResult(const std::shared_ptr<UGEDownloaderItem>& item, QWidget* window,
+    std::function<void()> renamed)
+{
     ZRAlert alert;
     alert.messageText = Localized("Enter new name:");
     alert.buttons = { Localized("Rename"), Localized("Cancel") };
     alert.accessoryTextField = item->displayName();
-    ZRAlertPresenter::shared().present(alert, window(), [controller = QPointer<ZRGuidedExtractionWindowController>(this), item](const ZRAlertResult& result) {
-        if (!controller || result.response != ZRAlertFirstButtonReturn || result.textFieldValue.isEmpty())
+    ZRAlertPresenter::shared().present(alert, window, [item, renamed = std::move(renamed)](const ZRAlertResult& result) {
+        if (result.response != ZRAlertFirstButtonReturn || result.textFieldValue.isEmpty())
             return;
         item->setCustomTitle(result.textFieldValue);
         // Every list shows the new name; rows closing up meanwhile go on doing so.
-        Q_EMIT controller->m_linksController->arrangedObjectsChanged();
+        if (ZRGuidedExtractionWindowController* controller = shared())
+            controller->linksController()->itemDidChange(item);
+        if (renamed)
+            renamed();
     });
 }

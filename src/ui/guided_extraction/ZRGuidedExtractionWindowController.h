@@ -152,6 +152,9 @@ public:
     std::shared_ptr<UGEDownloaderItem> _downloaderItem(int row) const;
     void _addToQueue(int row);
     void _rename(int row);
+    // Asks for a result's new name in a sheet on `window`; a name given (not empty) becomes its
+    // custom title, both lists show it and `renamed` runs. Cancel changes nothing.
+    static void renameResult(const std::shared_ptr<UGEDownloaderItem>& item, QWidget* window, std::function<void()> renamed = {});
     void _remove(int row);
 
     // Actions with nothing to act on beep; tests count them.

@@ -2,7 +2,6 @@
 
 #include "TrovikCore/media/ZRVideoQuality.h"
 #include "ZRCore/ZRLocalization.h"
-#include "ZRCoreUI/ZRAlertPresenter.h"
 #include "ui/guided_extraction/ZRGuidedExtractionWindowController.h"
 #include "ui/guided_extraction/ZRUGELinksController.h"
 
@@ -144,18 +143,8 @@ void ZRUGEDownloadInfoCellView::_rename()
         QApplication::beep();
         return;
     }
-    ZRAlert alert;
-    alert.messageText = Localized("Enter new name:");
-    alert.buttons = { Localized("Rename"), Localized("Cancel") };
-    alert.accessoryTextField = m_item->displayName();
-    ZRAlertPresenter::shared().present(alert, window(), [cell = QPointer<ZRUGEDownloadInfoCellView>(this), item = m_item](const ZRAlertResult& result) {
-        if (result.response != ZRAlertFirstButtonReturn || result.textFieldValue.isEmpty())
-            return;
-        item->setCustomTitle(result.textFieldValue);
+    ZRGuidedExtractionWindowController::renameResult(m_item, window(), [cell = QPointer<ZRUGEDownloadInfoCellView>(this), item = m_item] {
         if (cell && cell->m_item == item)
             cell->fill();
-        // The other view of the results shows the new name too.
-        if (ZRGuidedExtractionWindowController* controller = ZRGuidedExtractionWindowController::shared())
-            controller->linksController()->itemDidChange(item);
     });
 }
