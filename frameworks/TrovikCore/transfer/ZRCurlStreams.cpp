@@ -322,6 +322,8 @@ public:
 
     void finish(Stream& stream, CURLcode result)
     {
+        // Kept to the end: forgetting a closed stream under its lock would free the lock.
+        const std::shared_ptr<Stream> keep = find(stream.id);
         curl_multi_remove_handle(multi, stream.easy);
         Outcome outcome = Outcome::Complete;
         QString message;
