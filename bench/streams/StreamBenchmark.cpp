@@ -23,6 +23,8 @@ namespace {
 
 constexpr int segments = 600;
 constexpr int segmentSeconds = 2;
+// When the queue is done the application waits this long before it quits.
+constexpr double quitWaitSeconds = 1.0;
 
 bool run(const QString& program, const QStringList& arguments)
 {
@@ -161,16 +163,25 @@ int main(int argc, char** argv)
         }
         if (profile)
             printProfile(logs.filePath(QStringLiteral("trovik.log")), lastStart, lastSeconds);
-        const double ratio = AppRun::median(theirs) > 0 ? AppRun::median(app) / AppRun::median(theirs) : 0;
-        BenchReport::line(QStringLiteral("streams kind=%1 segments=%2 trovik_s=%3 engine_s=%4 ffmpeg_s=%5 ratio=%6 goal_ratio=0.80 "
-                                         "measure=process_start_to_exit status=%7")
+        // The goal counts the whole run; beside it the run without the second the queue waits before quitting
+        // (which the application must keep), and the engine's alone.
+        const double peer = AppRun::median(theirs);
+        const auto ratioTo = [peer](double seconds) { return peer > 0 ? seconds / peer : 0; };
+        const double whole = AppRun::median(app);
+        const double withoutWait = whole - quitWaitSeconds;
+        BenchReport::line(QStringLiteral("streams kind=%1 segments=%2 trovik_s=%3 ffmpeg_s=%4 ratio=%5 trovik_less_quit_wait_s=%6 "
+                                         "ratio_less_quit_wait=%7 engine_s=%8 engine_ratio=%9 goal_ratio=0.80 measure=process_start_to_exit "
+                                         "status=%10")
                               .arg(isDASH ? QStringLiteral("dash") : QStringLiteral("hls"))
                               .arg(segments)
-                              .arg(AppRun::median(app), 0, 'f', 2)
+                              .arg(whole, 0, 'f', 2)
+                              .arg(peer, 0, 'f', 2)
+                              .arg(ratioTo(whole), 0, 'f', 2)
+                              .arg(withoutWait, 0, 'f', 2)
+                              .arg(ratioTo(withoutWait), 0, 'f', 2)
                               .arg(AppRun::median(engine), 0, 'f', 2)
-                              .arg(AppRun::median(theirs), 0, 'f', 2)
-                              .arg(ratio, 0, 'f', 2)
-                              .arg(AppRun::statusOf(ratio <= 0.8, allOk)));
+                              .arg(ratioTo(AppRun::median(engine)), 0, 'f', 2)
+                              .arg(AppRun::statusOf(ratioTo(whole) <= 0.8, allOk)));
     }
     return allOk ? 0 : 1;
 }

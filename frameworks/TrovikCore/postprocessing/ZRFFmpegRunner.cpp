@@ -4,6 +4,7 @@
 #include "ZRCore/ZRLocalization.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 constexpr qsizetype maximumOutput = 16 * 1024 * 1024;
@@ -184,10 +185,12 @@ void ZRFFmpegRunner::end(Result result)
 
 QString ZRFFmpegRunner::errorSummary(const QByteArray& standardError)
 {
+    // At level "info" the closing counts ("frame=… Lsize=…", "video:…kB audio:…") come after the error; they say nothing of it.
+    static const QRegularExpression counts(QStringLiteral(R"(^(frame=|size=|video:\s*\d))"));
     QStringList lines;
     for (const QByteArray& line : standardError.split('\n')) {
         const QString text = QString::fromUtf8(line).trimmed();
-        if (!text.isEmpty())
+        if (!text.isEmpty() && !counts.match(text).hasMatch())
             lines.append(text);
     }
     return lines.mid(qMax<qsizetype>(0, lines.size() - errorSummaryLines)).join(u'\n');

@@ -165,10 +165,12 @@ TEST(PostprocessingPlan, RunnerReadsProgressAndTheErrorTail)
     QSignalSpy finished(&runner, &ZRFFmpegRunner::finished);
     QList<double> seconds;
     QObject::connect(&runner, &ZRFFmpegRunner::progress, [&](double value) { seconds.append(value); });
-    // Progress lines as ffmpeg prints them, then an error on standard error.
+    // Progress lines as ffmpeg prints them, then an error on standard error and, at level "info", the closing counts.
     runner.start(QStringLiteral("/bin/sh"), { QStringLiteral("-c"),
         QStringLiteral("printf 'frame=1\\nout_time_us=500000\\nprogress=continue\\nout_time_us=1250000\\nprogress=end\\n'; "
-                       "printf 'noise\\n\\nfirst problem\\nsecond problem\\nInvalid data found when processing input\\n' >&2; exit 1") });
+                       "printf 'noise\\n\\nfirst problem\\nsecond problem\\nInvalid data found when processing input\\n' >&2; "
+                       "printf 'frame= 4284 fps=0.0 q=-1.0 Lsize=    5298kB time=00:02:51.39\\n"
+                       "video:3724kB audio:1500kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: 1.4%%\\n' >&2; exit 1") });
     ASSERT_TRUE(finished.wait(5000));
     const ZRFFmpegRunner::Result result = finished.first().first().value<ZRFFmpegRunner::Result>();
     EXPECT_EQ(seconds, (QList<double> { 0.5, 1.25 }));
