@@ -236,4 +236,31 @@ TEST_F(GuidedExtractionTableMenuTest, TheContextMenuActsOnTheClickedRowOfTheFilt
     EXPECT_EQ(alerts->asked().size(), askedBefore);
     EXPECT_EQ(engine->addedBatches.size(), 1);
 }
+
+TEST_F(GuidedExtractionTableMenuTest, BeforeVersion26TheListsHaveNoContextMenu)
+{
+    qputenv("TROVIK_SYSTEM_VERSION", "14.6");
+    servePage(QStringLiteral("/empty.html"), "<html><head><title>Empty</title></head><body>Nothing</body></html>");
+    ZRGuidedExtractionWindowController& controller = open(QStringLiteral("/empty.html"));
+    qunsetenv("TROVIK_SYSTEM_VERSION");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(controller.window()));
+    int menus = 0;
+    ZRUGEResultsTableMenu::setMenuRunner([&](QMenu&, const QPoint&) { ++menus; });
+    for (ZRUGEResultsList* list : { controller.sidebarList(), controller.extractedLinksPopoverList() }) {
+        const QPoint point(10, 10);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, point, list->viewport()->mapToGlobal(point));
+        QApplication::sendEvent(list->viewport(), &event);
+    }
+    EXPECT_EQ(menus, 0);
+    EXPECT_EQ(beeps, 0);
+
+    // From 26 on, the same click below the rows opens the menu.
+    ZRGuidedExtractionWindowController::setShared(nullptr);
+    ZRGuidedExtractionWindowController& later = open(QStringLiteral("/empty.html"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(later.window()));
+    const QPoint point(10, 10);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, point, later.sidebarList()->viewport()->mapToGlobal(point));
+    QApplication::sendEvent(later.sidebarList()->viewport(), &event);
+    EXPECT_EQ(menus, 1);
+}
 } // namespace
