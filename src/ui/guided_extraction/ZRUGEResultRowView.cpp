@@ -117,8 +117,11 @@ void ZRUGEResultRowView::wheelEvent(QWheelEvent* event)
 {
     // Touchpads scroll in pixels, tilting wheels in eighths of a degree (120 a step).
     const QPoint delta = !event->pixelDelta().isNull() ? event->pixelDelta() : event->angleDelta() / 3;
-    if (qAbs(delta.x()) <= qAbs(delta.y()))
+    if (qAbs(delta.x()) <= qAbs(delta.y())) {
+        // Sideways drift while scrolling the list up or down adds up to no swipe.
+        m_wheelTravel = 0;
         return QWidget::wheelEvent(event);
+    }
     if (event->phase() == Qt::ScrollBegin)
         m_wheelTravel = 0;
     // Positive values move the content to the right, as in a horizontal scroll.

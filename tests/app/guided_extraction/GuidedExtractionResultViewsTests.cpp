@@ -55,6 +55,20 @@ void drag(ZRUGEResultRowView* row, QPoint travel)
     send(QEvent::MouseButtonRelease, start + travel, Qt::LeftButton, Qt::NoButton);
 }
 
+// One touchpad gesture moving by these pixels, event by event.
+void scrollGesture(ZRUGEResultRowView* row, const QList<QPoint>& moves)
+{
+    const QPoint at(row->width() / 2, row->height() / 2);
+    const auto send = [&](QPoint pixels, Qt::ScrollPhase phase) {
+        QWheelEvent event(at, row->mapToGlobal(at), pixels, pixels * 3, Qt::NoButton, Qt::NoModifier, phase, false);
+        QApplication::sendEvent(row, &event);
+    };
+    send(QPoint(), Qt::ScrollBegin);
+    for (const QPoint& move : moves)
+        send(move, Qt::ScrollUpdate);
+    send(QPoint(), Qt::ScrollEnd);
+}
+
 // Two fingers on a touchpad (pixels) or a tilted wheel (angle), in a few events.
 void scroll(ZRUGEResultRowView* row, QPoint pixels, QPoint angle)
 {
@@ -190,6 +204,12 @@ TEST_F(GuidedExtractionTest, ASidewaysSwipeOverARowRevealsRemoveAtItsTrailingEdg
         { "touchpad to the left", [](ZRUGEResultRowView* row) { scroll(row, QPoint(-60, 2), QPoint(-180, 6)); }, true },
         { "touchpad upwards", [](ZRUGEResultRowView* row) { scroll(row, QPoint(2, -60), QPoint(6, -180)); }, false },
         { "tilted wheel to the left", [](ZRUGEResultRowView* row) { scroll(row, QPoint(), QPoint(-240, 0)); }, true },
+        { "drift while scrolling down", [](ZRUGEResultRowView* row) {
+             QList<QPoint> gesture;
+             for (int step = 0; step < 6; ++step)
+                 gesture << QPoint(-15, 0) << QPoint(-2, 40);
+             scrollGesture(row, gesture);
+         }, false },
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
