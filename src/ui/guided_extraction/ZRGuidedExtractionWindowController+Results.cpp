@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUuid>
+#include <QVariantAnimation>
 
 void ZRGuidedExtractionWindowController::didAddItem(const std::shared_ptr<UGEExtractedItem>& item)
 {
@@ -61,19 +62,36 @@ void ZRGuidedExtractionWindowController::_updateExtractedLinksButtonBadges()
     m_extractedLinksToolbarButton->setBadge(int(m_resourceProcessor->downloaderItems().size()));
 }
 
-void ZRGuidedExtractionWindowController::_updateSidebarVisibility()
+void ZRGuidedExtractionWindowController::_updateSidebarVisibility(bool animated)
 {
     const bool shown = m_toggleSidebarButton->isChecked();
-    m_sidebar->setVisible(shown);
     // The links button and its popover stand in for the sidebar while it is hidden.
     m_extractedLinksToolbarButton->setVisible(!shown);
     if (shown && m_extractedLinksPopover)
         m_extractedLinksPopover->hide();
+    const int width = shown ? sidebarWidth : 0;
+    for (QVariantAnimation* running : m_sidebar->findChildren<QVariantAnimation*>(QString(), Qt::FindDirectChildrenOnly))
+        running->stop();
+    if (!animated) {
+        m_sidebar->setFixedWidth(width);
+        m_sidebar->setVisible(shown);
+        return;
+    }
+    // The sidebar slides open or shut beside the page; a hidden one takes no focus.
+    m_sidebar->show();
+    auto* slide = new QVariantAnimation(m_sidebar);
+    slide->setDuration(200);
+    slide->setStartValue(m_sidebar->width());
+    slide->setEndValue(width);
+    slide->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(slide, &QVariantAnimation::valueChanged, m_sidebar, [this](const QVariant& value) { m_sidebar->setFixedWidth(value.toInt()); });
+    connect(slide, &QVariantAnimation::finished, m_sidebar, [this, shown] { m_sidebar->setVisible(shown); });
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void ZRGuidedExtractionWindowController::toggleSidebar()
 {
-    _updateSidebarVisibility();
+    _updateSidebarVisibility(true);
     DIRUvuz::Options options = DIRUvuz::shared().options();
     options.showsSidebar = m_toggleSidebarButton->isChecked();
     DIRUvuz::shared().setOptions(options);

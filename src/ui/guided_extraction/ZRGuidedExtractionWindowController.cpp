@@ -206,7 +206,7 @@ void ZRGuidedExtractionWindowController::buildWindow()
     body->addWidget(m_webViewEnclosingView, 1);
 
     m_sidebar = new ZRUGEResultsPane(m_linksController, m_window.get());
-    m_sidebar->setFixedWidth(320);
+    m_sidebar->setFixedWidth(sidebarWidth);
     m_searchField = m_sidebar->searchField();
     m_sidebarList = m_sidebar->list();
     body->addWidget(m_sidebar);

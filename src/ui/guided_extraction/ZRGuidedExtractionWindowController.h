@@ -161,6 +161,7 @@ public:
     static void setBeep(std::function<void()> beep);
 
     static constexpr int resultCountWorthAWarning = 10;
+    static constexpr int sidebarWidth = 320;
     static constexpr const char* firstRunKey = "ZRGuidedExtractionFirstRun_T3_b2";
 
     // WebViewProviderDelegate
@@ -183,7 +184,8 @@ private:
     void didCollapseItem(const std::shared_ptr<UGEDownloaderItem>& item);
     void didRemoveItems(const QList<std::shared_ptr<UGEExtractedItem>>& items);
     void _updateExtractedLinksButtonBadges();
-    void _updateSidebarVisibility();
+    // Slides when animated; the window sets it up without.
+    void _updateSidebarVisibility(bool animated = false);
     bool _isMainWindowVisible() const;
     void handOffAsPlaylist(const QList<std::shared_ptr<UGEDownloaderItem>>& items);
     static QList<ZRDownloader*> takeDownloaders(const QList<std::shared_ptr<UGEDownloaderItem>>& items);

@@ -103,9 +103,14 @@ void savePicture(QWidget* window, QWidget* popover, const QString& name)
 TEST_F(GuidedExtractionTest, TheLinksButtonShowsTheResultsInAPopoverWhileTheSidebarIsHidden)
 {
     ZRGuidedExtractionWindowController& controller = openClips(2);
-    if (controller.toggleSidebarButton()->isChecked())
-        controller.toggleSidebarButton()->click();
-    EXPECT_FALSE(controller.sidebarList()->isVisible());
+    ASSERT_TRUE(controller.toggleSidebarButton()->isChecked()) << "the sidebar is shown at first";
+    QWidget* sidebar = controller.sidebarList()->parentWidget();
+    EXPECT_EQ(sidebar->width(), ZRGuidedExtractionWindowController::sidebarWidth);
+    controller.toggleSidebarButton()->click();
+    EXPECT_FALSE(DIRUvuz::shared().options().showsSidebar);
+    // It slides shut rather than vanishing.
+    EXPECT_TRUE(sidebar->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sidebar->isVisible(); }, 3000));
     ZRBadgedButton* links = controller.extractedLinksToolbarButton();
     ASSERT_TRUE(links->isVisible());
     EXPECT_EQ(links->badge(), 2);
@@ -139,12 +144,14 @@ TEST_F(GuidedExtractionTest, TheLinksButtonShowsTheResultsInAPopoverWhileTheSide
     list->infoCell(0)->_rename();
     EXPECT_EQ(controller.sidebarList()->infoCell(0)->nameText(), QStringLiteral("Renamed")) << "the sidebar shows the new name too";
 
-    // Showing the sidebar puts the button and its popover away.
+    // Showing the sidebar puts the button and its popover away; the sidebar slides open.
     controller.toggleSidebarButton()->click();
-    EXPECT_TRUE(controller.sidebarList()->isVisible());
+    EXPECT_TRUE(sidebar->isVisible());
     EXPECT_FALSE(links->isVisible());
     EXPECT_FALSE(popover->isVisible());
     EXPECT_TRUE(DIRUvuz::shared().options().showsSidebar);
+    EXPECT_LT(sidebar->width(), ZRGuidedExtractionWindowController::sidebarWidth);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sidebar->width() == ZRGuidedExtractionWindowController::sidebarWidth; }, 3000));
 }
 
 TEST_F(GuidedExtractionTest, BothSearchFieldsFilterTheOneListByNameTitleKindOrAddressAndMirrorEachOther)
