@@ -1,11 +1,11 @@
 #include "ZRCore/ZRLog.h"
 
-#include <QDateTime>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -21,6 +21,20 @@ std::vector<ZRLogCapture*>& captures()
     return list;
 }
 
+// Local time to the millisecond. localtime_r reads the zone once; QDateTime reads it again for every
+// line, which made logging a long list of links cost more than queueing it.
+QByteArray timestamp()
+{
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local {};
+    localtime_r(&now.tv_sec, &local);
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03ld", local.tm_year + 1900,
+        local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, now.tv_nsec / 1000000);
+    return QByteArray(text, qMax(0, qMin<int>(length, int(sizeof text) - 1)));
+}
+
 bool& debugLoggingFlag()
 {
     static bool enabled = qEnvironmentVariableIsSet("TROVIK_DEBUG_LOG");
@@ -34,7 +48,7 @@ void ZRLog(const QString& message)
     // Messages carry titles and server texts; a line break in one must not start a line of its own.
     QByteArray text = message.toUtf8();
     text.replace('\\', "\\\\").replace('\n', "\\n").replace('\r', "\\r");
-    const QByteArray line = QDateTime::currentDateTime().toString(Qt::ISODateWithMs).toUtf8() + " trovik: " + text + '\n';
+    const QByteArray line = timestamp() + " trovik: " + text + '\n';
     std::fputs(line.constData(), stderr);
     for (ZRLogCapture* capture : captures())
         capture->m_lines.append(message);

@@ -1,7 +1,9 @@
 #include "ZRCore/ZRLog.h"
 
+#include <QDateTime>
 #include <QTemporaryFile>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -39,4 +41,15 @@ TEST(ZRLog, EachCallIsOneLineWhateverTheMessageHolds)
     EXPECT_TRUE(lines.at(2).isEmpty());
     // Tests see the message as it was given.
     EXPECT_EQ(capture.lines(), (QStringList { hostile, QStringLiteral("next") }));
+}
+
+TEST(ZRLog, EachLineStartsWithTheLocalTimeToTheMillisecond)
+{
+    const QDateTime before = QDateTime::currentDateTime();
+    const QByteArray written = stderrOf([] { ZRLog(QStringLiteral("stamped")); });
+    const QDateTime stamped = QDateTime::fromString(QString::fromLatin1(written.left(23)), Qt::ISODateWithMs);
+    ASSERT_TRUE(stamped.isValid()) << written.constData();
+    EXPECT_EQ(written.mid(23), QByteArray(" trovik: stamped\n"));
+    // Local time, not UTC: within a generous bound of the clock read just before.
+    EXPECT_LT(std::abs(before.msecsTo(stamped)), 5 * 60 * 1000) << written.constData();
 }
