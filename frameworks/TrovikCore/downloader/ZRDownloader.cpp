@@ -14,6 +14,7 @@
 #include <QJsonArray>
 #include <QLocale>
 #include <QUuid>
+#include <algorithm>
 
 namespace {
 template <typename Enum>
@@ -139,6 +140,8 @@ void ZRDownloader::setMetadata(const Metadata& metadata)
     if (metadata == m_metadata)
         return;
     m_metadata = metadata;
+    if (m_owner)
+        m_owner->downloaderMetadataChanged(this, m_metadata);
     Q_EMIT metadataChanged(m_metadata);
 }
 
@@ -147,6 +150,8 @@ void ZRDownloader::setPriority(Priority priority)
     if (priority == m_priority)
         return;
     m_priority = priority;
+    if (m_owner)
+        m_owner->downloaderPriorityChanged(this);
     Q_EMIT priorityChanged();
 }
 
@@ -256,6 +261,8 @@ void ZRDownloader::cancelPreparation()
 void ZRDownloader::enterDownloading()
 {
     setState(State::Downloading);
+    if (m_owner)
+        m_owner->downloaderDidBegin(this);
     Q_EMIT didBegin();
     // The download may have ended at once (a missing folder, say).
     if (m_state != State::Downloading)
@@ -272,14 +279,18 @@ void ZRDownloader::setState(State state)
         return;
     m_state = state;
     ZRDebugLog::log(QStringLiteral("Download %1 is now in state %2").arg(m_uuid).arg(int(state)));
+    if (m_owner)
+        m_owner->downloaderStateChanged(this, m_state);
     Q_EMIT stateChanged(m_state);
 }
 
 void ZRDownloader::setQualities(const ZRDownloadQualities& qualities)
 {
     m_qualities = qualities;
-    m_qualities.subtitleQualities = ZRSubtitleSelector::markEnabled(m_qualities.subtitleQualities, ZRSubtitleSelector::currentSettings());
-    if (!m_selectedSubtitleQuality)
+    // The settings are read only where there are tracks to mark: most links have none.
+    if (!m_qualities.subtitleQualities.isEmpty())
+        m_qualities.subtitleQualities = ZRSubtitleSelector::markEnabled(m_qualities.subtitleQualities, ZRSubtitleSelector::currentSettings());
+    if (!m_selectedSubtitleQuality && !m_qualities.subtitleQualities.isEmpty())
         m_selectedSubtitleQuality = ZRSubtitleSelector::initialSelection(m_qualities.subtitleQualities);
 }
 
@@ -443,6 +454,8 @@ void ZRDownloader::setProgress(const Progress& progress, const SizeInformation& 
     if (progress == m_progress)
         return;
     m_progress = progress;
+    if (m_owner)
+        m_owner->downloaderProgressChanged(this, m_progress);
     Q_EMIT progressChanged(m_progress);
 }
 
@@ -456,7 +469,16 @@ void ZRDownloader::finish(const std::optional<ZRError>& error)
     else
         writeCompanionFiles();
     setState(State::Finished);
+    if (m_owner)
+        m_owner->downloaderDidFinish(this);
     Q_EMIT didFinish();
+}
+
+void ZRDownloader::reportAdditionalDownloaders(const QList<ZRDownloader*>& downloaders)
+{
+    if (m_owner)
+        m_owner->downloaderFoundAdditionalDownloaders(this, downloaders);
+    Q_EMIT additionalDownloadersFound(downloaders);
 }
 
 QJsonObject ZRDownloader::toJson() const
@@ -511,8 +533,12 @@ ZRDownloader* ZRDownloader::fromJson(const QJsonObject& object, QObject* parent)
         return nullptr;
     ZRDownloadQualities qualities;
     for (const QJsonValue& value : object.value(QStringLiteral("qualities")).toArray())
-        if (const std::optional<ZRVideoQuality> quality = webQuality(ZRVideoQuality::fromJson(value.toObject())))
+        if (std::optional<ZRVideoQuality> quality = webQuality(ZRVideoQuality::fromJson(value.toObject()))) {
+            // A plain file's one quality is its own link: one copy held, not two, across a long queue.
+            if (quality->url == *url)
+                quality->url = *url;
             qualities.videoQualities.append(*quality);
+        }
     for (const QJsonValue& value : object.value(QStringLiteral("subtitleQualities")).toArray())
         if (const std::optional<ZRSubtitleQuality> track = webQuality(ZRSubtitleQuality::fromJson(value.toObject())))
             qualities.subtitleQualities.append(*track);
@@ -531,8 +557,11 @@ void ZRDownloader::restore(const QJsonObject& object)
         m_metadata.previewImageURL.reset();
     m_error = ZRError::fromJson(object.value(QStringLiteral("error")).toObject());
     // A selection that no longer reads (or is no web link) keeps the default one, as a missing selection does.
-    if (const std::optional<ZRVideoQuality> selected = webQuality(ZRVideoQuality::fromJson(object.value(QStringLiteral("selectedQuality")).toObject())))
-        m_selectedQuality = selected;
+    if (const std::optional<ZRVideoQuality> selected = webQuality(ZRVideoQuality::fromJson(object.value(QStringLiteral("selectedQuality")).toObject()))) {
+        // The selection is one of the qualities: share that one's data.
+        const auto listed = std::find(m_qualities.videoQualities.cbegin(), m_qualities.videoQualities.cend(), *selected);
+        m_selectedQuality = listed != m_qualities.videoQualities.cend() ? *listed : *selected;
+    }
     if (const std::optional<QUrl> file = optionalURL(object.value(QStringLiteral("fileURL"))); file && file->isLocalFile())
         m_fileURL = *file;
     m_customDestinationFolderURL = optionalURL(object.value(QStringLiteral("customDestination")));

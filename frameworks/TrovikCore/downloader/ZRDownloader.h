@@ -18,6 +18,8 @@
 
 class ZRDownloadCompletion;
 
+class ZRDownloaderOwner;
+
 // One entry of the download queue. Subclasses fetch the bytes; this class keeps the state
 // machine, so every kind goes through the same states and emits the same signals.
 class ZRDownloader : public QObject {
@@ -167,6 +169,10 @@ public:
     QJsonObject toJson() const;
     static ZRDownloader* fromJson(const QJsonObject& object, QObject* parent = nullptr);
 
+    // The queue that holds the download hears of every change below before the signal goes out;
+    // nullptr clears it. One pointer instead of a connection per signal for each queued download.
+    void setOwner(ZRDownloaderOwner* owner) { m_owner = owner; }
+
 Q_SIGNALS:
     void stateChanged(ZRDownloader::State state);
     void progressChanged(const ZRDownloader::Progress& progress);
@@ -200,6 +206,8 @@ protected:
     void setQualities(const ZRDownloadQualities& qualities);
     // Ends the download; no error means the file is complete at fileURL().
     void finish(const std::optional<ZRError>& error = std::nullopt);
+    // The page held more than one item: these join the queue after this one.
+    void reportAdditionalDownloaders(const QList<ZRDownloader*>& downloaders);
     // The bytes are complete at fileURL(): saves subtitles, postprocesses (state 5), then finishes.
     void transferCompleted();
     // The title files are named after.
@@ -218,6 +226,7 @@ private:
     void saveSubtitlesOnly();
     void restore(const QJsonObject& object);
 
+    ZRDownloaderOwner* m_owner = nullptr;
     QString m_uuid;
     QUrl m_url;
     std::optional<QUrl> m_refererURL;
@@ -240,3 +249,18 @@ private:
 
 Q_DECLARE_METATYPE(ZRDownloader::Progress)
 Q_DECLARE_METATYPE(ZRDownloader::Metadata)
+
+// What the queue holding a download is told, in the order the download's signals follow.
+class ZRDownloaderOwner {
+public:
+    virtual void downloaderStateChanged(ZRDownloader* downloader, ZRDownloader::State state) = 0;
+    virtual void downloaderProgressChanged(ZRDownloader* downloader, const ZRDownloader::Progress& progress) = 0;
+    virtual void downloaderMetadataChanged(ZRDownloader* downloader, const ZRDownloader::Metadata& metadata) = 0;
+    virtual void downloaderPriorityChanged(ZRDownloader* downloader) = 0;
+    virtual void downloaderDidBegin(ZRDownloader* downloader) = 0;
+    virtual void downloaderDidFinish(ZRDownloader* downloader) = 0;
+    virtual void downloaderFoundAdditionalDownloaders(ZRDownloader* downloader, const QList<ZRDownloader*>& found) = 0;
+
+protected:
+    ~ZRDownloaderOwner() = default;
+};

@@ -134,7 +134,7 @@ void ZRPageDownloader::mediaFound(const ZRPageMedia& page, const QUrl& pageURL)
     }
     preparationFinished();
     if (!others.isEmpty())
-        Q_EMIT additionalDownloadersFound(others);
+        reportAdditionalDownloaders(others);
 }
 
 void ZRPageDownloader::applyItem(const ZRPageMedia& page, const ZRPageMedia::Item& item)

@@ -1,5 +1,6 @@
 #include "TrovikCore/queue/ZRDownloadsController.h"
 
+#include "Platform/FreedMemory.h"
 #include "TrovikCore/history/ZRCompletedDownloadsController.h"
 #include "TrovikCore/postprocessing/ZRConversionLeftovers.h"
 #include "TrovikCore/queue/ZRBuiltInDownloaders.h"
@@ -78,7 +79,8 @@ void applyThrottle()
 }
 } // namespace
 
-class ZRDownloadsController::Private {
+// Hears every queued download's changes as its owner: no connections per download.
+class ZRDownloadsController::Private final : public ZRDownloaderOwner {
 public:
     Private(ZRDownloadsController* q, const Dependencies& dependencies)
         : q(q)
@@ -106,7 +108,13 @@ public:
             call(delegate);
     }
 
-    void attach(ZRDownloader* downloader);
+    void downloaderStateChanged(ZRDownloader* downloader, ZRDownloader::State state) override;
+    void downloaderProgressChanged(ZRDownloader* downloader, const ZRDownloader::Progress& progress) override;
+    void downloaderMetadataChanged(ZRDownloader* downloader, const ZRDownloader::Metadata& metadata) override;
+    void downloaderPriorityChanged(ZRDownloader* downloader) override;
+    void downloaderDidBegin(ZRDownloader* downloader) override;
+    void downloaderDidFinish(ZRDownloader* downloader) override;
+    void downloaderFoundAdditionalDownloaders(ZRDownloader* downloader, const QList<ZRDownloader*>& found) override;
     void recount(const ZRDownloader* downloader);
     qsizetype indexOf(const ZRDownloader* downloader);
     void scheduleStarts();
@@ -147,41 +155,52 @@ public:
     QTimer preparationDelayTimer;
 };
 
-void ZRDownloadsController::Private::attach(ZRDownloader* downloader)
+void ZRDownloadsController::Private::downloaderStateChanged(ZRDownloader* downloader, ZRDownloader::State state)
 {
     using State = ZRDownloader::State;
-    QObject::connect(downloader, &ZRDownloader::stateChanged, q, [this, downloader](State state) {
-        recount(downloader);
-        if (downloader == preparing && state != State::Preparing) {
-            preparing = nullptr;
-            QTimer::singleShot(0, q, [this] { prepareNext(); });
-        }
-        tell([&](auto* d) { d->downloadsControllerDownloaderDidUpdateState(q, downloader, state); });
-        if (state == State::WaitingToStart || state == State::Paused || state == State::Finished)
-            scheduleStarts();
-        scheduleSave();
-    });
-    QObject::connect(downloader, &ZRDownloader::didBegin, q,
-        [this, downloader] { tell([&](auto* d) { d->downloadsControllerDownloaderDidBegin(q, downloader); }); });
-    QObject::connect(downloader, &ZRDownloader::didFinish, q, [this, downloader] {
-        tell([&](auto* d) { d->downloadsControllerDownloaderDidFinish(q, downloader); });
-        if (!downloader->error() && ZREnginePreferences::automaticallyRemoveCompletedDownloads.get())
-            QTimer::singleShot(0, q, [this, downloader = QPointer<ZRDownloader>(downloader)] {
-                if (downloader)
-                    q->removeDownloaders({ downloader });
-            });
-    });
-    QObject::connect(downloader, &ZRDownloader::progressChanged, q, [this, downloader](const ZRDownloader::Progress& progress) {
-        recount(downloader);
-        tell([&](auto* d) { d->downloadsControllerDownloaderDidUpdateProgress(q, downloader, progress); });
-    });
-    QObject::connect(downloader, &ZRDownloader::metadataChanged, q, [this, downloader](const ZRDownloader::Metadata& metadata) {
-        tell([&](auto* d) { d->downloadsControllerDownloaderDidUpdateMetadata(q, downloader, metadata); });
-        scheduleSave();
-    });
-    QObject::connect(downloader, &ZRDownloader::priorityChanged, q, [this] { scheduleStarts(); });
-    QObject::connect(downloader, &ZRDownloader::additionalDownloadersFound, q,
-        [this](const QList<ZRDownloader*>& found) { q->addDownloaders(found); });
+    recount(downloader);
+    if (downloader == preparing && state != State::Preparing) {
+        preparing = nullptr;
+        QTimer::singleShot(0, q, [this] { prepareNext(); });
+    }
+    tell([&](auto* d) { d->downloadsControllerDownloaderDidUpdateState(q, downloader, state); });
+    if (state == State::WaitingToStart || state == State::Paused || state == State::Finished)
+        scheduleStarts();
+    scheduleSave();
+}
+
+void ZRDownloadsController::Private::downloaderProgressChanged(ZRDownloader* downloader, const ZRDownloader::Progress& progress)
+{
+    recount(downloader);
+    tell([&](auto* d) { d->downloadsControllerDownloaderDidUpdateProgress(q, downloader, progress); });
+}
+
+void ZRDownloadsController::Private::downloaderMetadataChanged(ZRDownloader* downloader, const ZRDownloader::Metadata& metadata)
+{
+    tell([&](auto* d) { d->downloadsControllerDownloaderDidUpdateMetadata(q, downloader, metadata); });
+    scheduleSave();
+}
+
+void ZRDownloadsController::Private::downloaderPriorityChanged(ZRDownloader*) { scheduleStarts(); }
+
+void ZRDownloadsController::Private::downloaderDidBegin(ZRDownloader* downloader)
+{
+    tell([&](auto* d) { d->downloadsControllerDownloaderDidBegin(q, downloader); });
+}
+
+void ZRDownloadsController::Private::downloaderDidFinish(ZRDownloader* downloader)
+{
+    tell([&](auto* d) { d->downloadsControllerDownloaderDidFinish(q, downloader); });
+    if (!downloader->error() && ZREnginePreferences::automaticallyRemoveCompletedDownloads.get())
+        QTimer::singleShot(0, q, [this, downloader = QPointer<ZRDownloader>(downloader)] {
+            if (downloader)
+                q->removeDownloaders({ downloader });
+        });
+}
+
+void ZRDownloadsController::Private::downloaderFoundAdditionalDownloaders(ZRDownloader*, const QList<ZRDownloader*>& found)
+{
+    q->addDownloaders(found);
 }
 
 void ZRDownloadsController::Private::recount(const ZRDownloader* downloader)
@@ -311,6 +330,9 @@ ZRDownloadsController::ZRDownloadsController(const Dependencies& dependencies, Q
 
 ZRDownloadsController::~ZRDownloadsController()
 {
+    // The downloads go with this object, after its Private: nothing of theirs may reach it then.
+    for (ZRDownloader* downloader : std::as_const(d->queue))
+        downloader->setOwner(nullptr);
     setDelegate(nullptr);
     d->links.cancel();
 }
@@ -427,7 +449,7 @@ void ZRDownloadsController::addDownloaders(const QList<ZRDownloader*>& downloade
         d->fractionSum += fraction;
         d->byUuid.insert(downloader->uuid(), downloader);
         d->queue.append(downloader);
-        d->attach(downloader);
+        downloader->setOwner(d.get());
         d->tell([&](auto* delegate) { delegate->downloadsControllerDidAddDownloader(this, downloader); });
         if (downloader->state() == ZRDownloader::State::WaitingToStart && downloader->needsPreparation()) {
             if (ZREnginePreferences::delayBetweenPreparations.get()) {
@@ -465,7 +487,7 @@ void ZRDownloadsController::removeDownloaders(const QList<ZRDownloader*>& downlo
     d->queue.removeIf([this](const ZRDownloader* downloader) { return !d->entries.contains(downloader); });
     d->positionsCurrent = false;
     for (ZRDownloader* downloader : std::as_const(removed)) {
-        downloader->disconnect(this);
+        downloader->setOwner(nullptr);
         if (downloader->isRunning())
             downloader->stop();
         if (downloader->state() != ZRDownloader::State::Finished || downloader->error())
@@ -520,6 +542,8 @@ void ZRDownloadsController::restorePreviousSessionOrResetQueue()
     // Before anything converts again: what an earlier run's conversions left half-written.
     ZRConversionLeftovers::removeLeftovers();
     QList<ZRDownloader*> restored = d->store.load(nullptr);
+    // The parsed file is gone by now; a long queue left megabytes of it in the heap.
+    Platform::releaseFreedMemory();
     if (resetQueueOnLoad) {
         ZRLog(QStringLiteral("Resetting the download queue (%1 saved downloads dropped)").arg(restored.size()));
         for (ZRDownloader* downloader : restored)
