@@ -15,6 +15,20 @@ namespace {
 const QString downloadsKey = QStringLiteral("downloads");
 constexpr int formatVersion = 1;
 constexpr qint64 maximumFileSize = 64 * 1024 * 1024;
+
+// The same text QJsonDocument writes for the whole queue, made one download at a time: the tree of a
+// long queue would take several times the file's size, and its freed pieces would stay in the heap.
+QByteArray serialized(const QList<ZRDownloader*>& downloaders)
+{
+    QByteArray text = "{\"" + downloadsKey.toUtf8() + "\":[";
+    for (qsizetype i = 0; i < downloaders.size(); ++i) {
+        if (i > 0)
+            text += ',';
+        text += QJsonDocument(downloaders.at(i)->toJson()).toJson(QJsonDocument::Compact);
+    }
+    text += "],\"version\":" + QByteArray::number(formatVersion) + '}';
+    return text;
+}
 } // namespace
 
 ZRQueueStore::ZRQueueStore(const QString& filePath)
@@ -32,11 +46,9 @@ QJsonArray ZRQueueStore::entries(const QList<ZRDownloader*>& downloaders)
 
 bool ZRQueueStore::save(const QList<ZRDownloader*>& downloaders) const
 {
-    const QJsonObject root { { QStringLiteral("version"), formatVersion }, { downloadsKey, entries(downloaders) } };
-
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     QString error;
-    if (!ZRAtomicFile::write(m_filePath, QJsonDocument(root).toJson(QJsonDocument::Compact), &error)) {
+    if (!ZRAtomicFile::write(m_filePath, serialized(downloaders), &error)) {
         ZRLog(QStringLiteral("Could not save the download queue: ") + error);
         return false;
     }
@@ -63,7 +75,8 @@ QList<ZRDownloader*> ZRQueueStore::load(QObject* parent) const
         return {};
     }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.read(maximumFileSize), &parseError);
+    // Its size is known and within the limit: a buffer of the limit's size would only be thrown away.
+    const QJsonDocument document = QJsonDocument::fromJson(file.read(file.size()), &parseError);
     file.close();
     if (!document.isObject() || !document.object().value(downloadsKey).isArray()) {
         moveAside(parseError.error != QJsonParseError::NoError ? parseError.errorString() : QStringLiteral("it holds no queue"));
