@@ -84,6 +84,11 @@ void ZRViewAnimation::hideWithFadeOut(std::function<void()> completion, int dura
     });
 }
 
+bool ZRViewAnimation::isFadingIn() const
+{
+    return m_fade && m_fade->state() == QAbstractAnimation::Running && m_fade->endValue().toReal() == 1.0;
+}
+
 void ZRViewAnimation::startPulsing()
 {
     if (isPulsing())

@@ -21,6 +21,8 @@ public:
     void showWithFadeIn(std::function<void()> completion = {}, int duration = defaultDuration);
     // Fades the widget out, then hides it.
     void hideWithFadeOut(std::function<void()> completion = {}, int duration = defaultDuration);
+    // A fade towards fully shown is running.
+    bool isFadingIn() const;
 
     // Fades in and out until stopped.
     void startPulsing();

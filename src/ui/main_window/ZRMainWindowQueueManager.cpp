@@ -34,13 +34,6 @@ QString titleOf(const ZRDownloader* downloader)
     return downloader->metadata().title.value_or(downloader->url().toDisplayString());
 }
 
-int countIn(const QList<ZRDownloader*>& downloaders, std::initializer_list<ZRDownloader::State> states)
-{
-    return int(std::count_if(downloaders.cbegin(), downloaders.cend(), [states](const ZRDownloader* downloader) {
-        return std::find(states.begin(), states.end(), downloader->state()) != states.end();
-    }));
-}
-
 // Screen readers read an alert with the view's new description.
 void announce(QWidget* view, const QString& text)
 {
@@ -149,8 +142,9 @@ void ZRMainWindowQueueManager::_showTableView()
         return;
     }
     m_canvas->setMode(PTDropZoneView::Mode::Overlay);
-    if (!isFullyShown(grid))
-        ZRViewAnimation::of(grid)->showWithFadeIn();
+    // Every added download comes here; one already fading in is left to finish.
+    if (ZRViewAnimation* animation = ZRViewAnimation::of(grid); !isFullyShown(grid) && !animation->isFadingIn())
+        animation->showWithFadeIn();
     grid->setFocus();
 }
 
@@ -247,15 +241,14 @@ void ZRMainWindowQueueManager::updateTouchBarControls()
     ZRTouchBar* touchBar = services().touchBar();
     if (!touchBar)
         return;
-    const QList<ZRDownloader*> downloaders = m_engine.downloaders();
-    using State = ZRDownloader::State;
+    // The engine's counts: this runs for every download added, thousands at once.
     if (ZRTouchBarControl* clear = touchBar->control(ZRTouchBarController::clearIdentifier); clear && clear->kind() == ZRTouchBarControl::Kind::Button)
-        clear->setEnabled(countIn(downloaders, { State::Finished }) > 0);
+        clear->setEnabled(m_engine.numberOfFinishedDownloaders() > 0);
     ZRTouchBarControl* startPauseStop = touchBar->control(ZRTouchBarController::startPauseStopIdentifier);
     if (!startPauseStop || startPauseStop->kind() != ZRTouchBarControl::Kind::SegmentedControl || startPauseStop->segmentCount() < 2)
         return;
-    const int waiting = countIn(downloaders, { State::WaitingToStart });
-    const int running = countIn(downloaders, { State::Downloading, State::Postprocessing });
+    const int waiting = m_engine.numberOfWaitingDownloaders();
+    const int running = m_engine.numberOfActiveDownloaders();
     ZRTouchBarControl::Segment& start = startPauseStop->segment(0);
     start.imageName = running == 0 ? QStringLiteral("PlayTouchBar") : QStringLiteral("PauseTouchBar");
     start.isEnabled = running > 0 || waiting > 0;
