@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QtGlobal>
 
 class ZRDownloader;
 
@@ -8,4 +9,6 @@ class ZRDownloader;
 // `limit` downloading at once, never a download that waits for the user.
 namespace ZRDownloadScheduler {
 QList<ZRDownloader*> downloadsToStart(const QList<ZRDownloader*>& queue, int limit);
+// The same, with the number of downloads already downloading (states 4 and 5) known.
+QList<ZRDownloader*> downloadsToStart(const QList<ZRDownloader*>& queue, int limit, qsizetype active);
 }

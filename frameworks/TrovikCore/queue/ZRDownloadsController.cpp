@@ -247,7 +247,7 @@ void ZRDownloadsController::Private::startWaiting()
     if (heldByPauseAll || (!queueStarted && !ZREnginePreferences::automaticallyStartsDownloads.get()))
         return;
     QList<ZRDownloader*> starting
-        = ZRDownloadScheduler::downloadsToStart(queue, ZREnginePreferences::maxNumberOfConcurrentDownloads.get());
+        = ZRDownloadScheduler::downloadsToStart(queue, ZREnginePreferences::maxNumberOfConcurrentDownloads.get(), tally.active);
     if (starting.isEmpty())
         return;
     const qint64 delayMs = qMax<qint64>(0, ZREnginePreferences::delayBetweenDownloads.get().value_or(0)) * 1000;

@@ -146,6 +146,15 @@ TEST(EngineModel, SchedulerFillsFreeSlotsByPriorityThenQueueOrder)
     const QList<ZRDownloader*> all = ZRDownloadScheduler::downloadsToStart(queue, 10);
     EXPECT_EQ(all, (QList<ZRDownloader*> { queue[2], queue[0], queue[3], queue[4] }));
     EXPECT_EQ(ZRDownloadScheduler::downloadsToStart(queue, 2), (QList<ZRDownloader*> { queue[2], queue[0] }));
+    // With downloads already running only the remaining slots are filled, the high one first.
+    EXPECT_EQ(ZRDownloadScheduler::downloadsToStart(queue, 3, 1), (QList<ZRDownloader*> { queue[2], queue[0] }));
+    EXPECT_EQ(ZRDownloadScheduler::downloadsToStart(queue, 3, 3), QList<ZRDownloader*> {});
+    // A high priority late in a long queue still goes first.
+    QList<ZRDownloader*> longQueue;
+    for (int i = 0; i < 50; ++i)
+        longQueue << queue[0];
+    longQueue << queue[2];
+    EXPECT_EQ(ZRDownloadScheduler::downloadsToStart(longQueue, 2, 0), (QList<ZRDownloader*> { queue[2], queue[0] }));
 }
 
 TEST(EngineModel, ASavedDownloaderComesBackWithItsIdentityAndOptions)
