@@ -221,21 +221,22 @@ int main(int argc, char** argv)
         BenchReport::line(QStringLiteral("app status=FAILED reason=no_loopback_server"));
         return 1;
     }
-    QTemporaryDir scratch;
-    const QString bigFile = scratch.filePath(QStringLiteral("big.bin"));
-    {
+    const QStringList only = application.arguments().mid(1);
+    const auto wanted = [&](const QString& name) { return only.isEmpty() || only.contains(name); };
+    if (wanted(QStringLiteral("many")))
+        manyFiles(server);
+    if (wanted(QStringLiteral("cpu"))) {
+        // Written only when it is fetched: a gigabyte costs the other runs seconds of disk.
+        QTemporaryDir scratch;
+        const QString bigFile = scratch.filePath(QStringLiteral("big.bin"));
         QFile file(bigFile);
         file.open(QIODevice::WriteOnly);
         const QByteArray block(1 << 20, 'g');
         for (qint64 written = 0; written < kGiB; written += block.size())
             file.write(block);
-    }
-    const QStringList only = application.arguments().mid(1);
-    const auto wanted = [&](const QString& name) { return only.isEmpty() || only.contains(name); };
-    if (wanted(QStringLiteral("many")))
-        manyFiles(server);
-    if (wanted(QStringLiteral("cpu")))
+        file.close();
         cpuPerGiB(server, bigFile);
+    }
     if (wanted(QStringLiteral("limiter")))
         limiter(server);
     if (wanted(QStringLiteral("links")))
