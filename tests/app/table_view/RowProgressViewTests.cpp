@@ -117,6 +117,50 @@ TEST(RowProgressView, ANewValueDuringAFillKeepsOneAnimationAndAdjustsTheStep)
     EXPECT_FALSE(shown.bar->isAnimating());
 }
 
+namespace {
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+} // namespace
+
+TEST(RowProgressView, RepaintsOnlyWhenTheBarMovesByAPixel)
+{
+    ShownBar shown;
+    settle(*shown.bar, 0.3);
+    QCoreApplication::processEvents();
+    PaintCounter counter(shown.bar);
+
+    // A value that moves the bar by less than a pixel draws nothing.
+    shown.bar->setProgress(0.3 + 0.2 / shown.bar->width());
+    settle(*shown.bar, shown.bar->progressValue());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0);
+
+    // A slow fill of a tenth of the bar ticks far more often than it moves a pixel.
+    const int pixels = qRound(0.1 * shown.bar->width());
+    shown.bar->setProgress(0.4);
+    int ticks = 0;
+    while (shown.bar->isAnimating()) {
+        shown.bar->_animateFill();
+        QCoreApplication::processEvents();
+        ++ticks;
+    }
+    EXPECT_GT(ticks, pixels);
+    EXPECT_GE(counter.paints, 1);
+    EXPECT_LE(counter.paints, pixels + 2);
+}
+
 TEST(RowProgressView, TheFillTimerRunsByItself)
 {
     ShownBar shown;

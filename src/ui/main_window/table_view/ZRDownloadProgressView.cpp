@@ -60,6 +60,8 @@ QColor ZRDownloadProgressView::cancelledColor()
 
 void ZRDownloadProgressView::setProgress(double value)
 {
+    const QRectF barBefore = barRect();
+    const QColor colorBefore = barColor();
     if (value <= jumpThreshold || value < m_animatedProgress || !window()->isVisible()) {
         stopFillAnimation();
         m_animatedProgress = value;
@@ -70,8 +72,16 @@ void ZRDownloadProgressView::setProgress(double value)
     if (m_animatedProgress < value)
         m_animationStep = value - m_animatedProgress <= largeDistance ? smallStep : largeStep;
     m_progressValue = value;
-    update();
+    updateIfRedrawn(barBefore, colorBefore);
     _updateTahoe();
+}
+
+void ZRDownloadProgressView::updateIfRedrawn(const QRectF& barBefore, const QColor& colorBefore)
+{
+    // Progress arrives and the fill animates far more often than the bar moves by a pixel; each
+    // repaint of a row costs the whole window's compositing.
+    if (barRect() != barBefore || barColor() != colorBefore)
+        update();
 }
 
 void ZRDownloadProgressView::startFillAnimation()
@@ -92,8 +102,9 @@ void ZRDownloadProgressView::stopFillAnimation()
 
 void ZRDownloadProgressView::_animateFill()
 {
+    const QRectF barBefore = barRect();
     m_animatedProgress = std::min(m_animatedProgress + m_animationStep, m_progressValue);
-    update();
+    updateIfRedrawn(barBefore, barColor());
     if (m_animatedProgress >= m_progressValue)
         stopFillAnimation();
 }
@@ -135,12 +146,13 @@ void ZRDownloadProgressView::_updateTahoe()
         m_doNotDraw = true;
         if (glass)
             glass->setTintColor(withAlpha(barColor(), tintAlpha));
+        update();
     } else if (m_doNotDraw) {
         if (glass)
             glass->setTintColor(std::nullopt);
         m_doNotDraw = false;
+        update();
     }
-    update();
 }
 
 QColor ZRDownloadProgressView::barColor() const

@@ -55,6 +55,7 @@ protected:
 
 private:
     QRectF barRect() const;
+    void updateIfRedrawn(const QRectF& barBefore, const QColor& colorBefore);
     void startFillAnimation();
     void stopFillAnimation();
 
