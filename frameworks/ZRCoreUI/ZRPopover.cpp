@@ -33,6 +33,8 @@ void ZRPopover::show(QWidget* anchor, Edge preferredEdge, std::optional<QRect> r
     m_anchorWindow = anchor->window();
     m_anchorWindow->installEventFilter(this);
     m_closedByItself.invalidate();
+    if (behavior == Behavior::SemiTransient)
+        qApp->installEventFilter(this);
     adjustSize();
     const QRect local = rect.value_or(anchor->rect());
     const QRect target(anchor->mapToGlobal(local.topLeft()), local.size());
@@ -74,8 +76,10 @@ bool ZRPopover::event(QEvent* event)
     if (event->type() == QEvent::WindowDeactivate && isVisible() && behavior != Behavior::ApplicationDefined)
         // The window that takes over is known only once the activation has settled.
         QTimer::singleShot(0, this, &ZRPopover::closeUnlessStillInUse);
-    if (event->type() == QEvent::Close)
+    if (event->type() == QEvent::Close) {
+        qApp->removeEventFilter(this);
         Q_EMIT willClose();
+    }
     return QFrame::event(event);
 }
 
@@ -101,6 +105,13 @@ bool ZRPopover::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_anchorWindow && event->type() == QEvent::WindowActivate && isVisible() && behavior == Behavior::SemiTransient
         && !QApplication::activeModalWidget())
         closeByItself();
+    // A click in that window while it is still the active one (some window managers never give
+    // the popover the focus) closes it too; the anchor, which toggles the popover, is left to do so.
+    if (event->type() == QEvent::MouseButtonPress && isVisible() && behavior == Behavior::SemiTransient && m_anchorWindow) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == m_anchorWindow && widget != m_anchor && !(m_anchor && m_anchor->isAncestorOf(widget)))
+            closeByItself();
+    }
     return QFrame::eventFilter(watched, event);
 }
 

@@ -7,7 +7,8 @@
 
 // Our stand-in for a popover: a frameless window beside a control holding one content widget,
 // which it owns. A transient popover closes when the user turns to another window (not for the
-// alerts its content asks), a semi-transient one when the user goes back to the anchor's window.
+// alerts its content asks), a semi-transient one when the user goes back to the anchor's window
+// or clicks in it anywhere but on the anchor.
 class ZRPopover : public QFrame {
     Q_OBJECT
 public:

@@ -80,3 +80,23 @@ TEST(Popover, ASemiTransientPopoverStaysForOtherWindowsAndClosesForItsOwn)
     EXPECT_FALSE(windows.popover->isShown());
     EXPECT_FALSE(windows.popover->closedJustNow()) << "Escape is the user's own doing";
 }
+
+TEST(Popover, AClickInItsOwnWindowClosesASemiTransientPopoverAndAClickElsewhereDoesNot)
+{
+    Windows windows;
+    auto* anchor = new QLabel(QStringLiteral("Anchor"), &windows.browser);
+    auto* page = new QLabel(QStringLiteral("Page"), &windows.browser);
+    auto* other = new QLabel(QStringLiteral("Other"), &windows.elsewhere);
+    page->move(0, 100);
+    anchor->show();
+    page->show();
+    other->show();
+    windows.popover->behavior = ZRPopover::Behavior::SemiTransient;
+    windows.popover->show(anchor, ZRPopover::Edge::Below);
+
+    QTest::mouseClick(other, Qt::LeftButton);
+    EXPECT_TRUE(windows.popover->isShown());
+    QTest::mouseClick(page, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !windows.popover->isShown(); }, 2000));
+    EXPECT_TRUE(windows.popover->closedJustNow()) << "the click that closed it must not open it again";
+}

@@ -469,7 +469,7 @@ void ZRGuidedExtractionWindowController::windowWillClose()
 {
     m_closing = true;
     if (m_imagesPopover)
-        m_imagesPopover->close();
+        m_imagesPopover->window()->close();
     DIRUvuz::shared().historyController.save();
     m_linksController->setContent({});
     if (m_webViewProvider) {

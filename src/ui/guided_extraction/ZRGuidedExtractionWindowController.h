@@ -225,6 +225,8 @@ private:
     QLineEdit* m_extractedLinksPopoverSearchField = nullptr;
     ZRUGEResultsList* m_extractedLinksPopoverTableView = nullptr;
     QPointer<ZRUGEImagesViewController> m_imagesPopover;
+    // Kept between showings, so that the click on the button that closed it does not open it again.
+    QPointer<ZRPopover> m_imagesPopoverWindow;
     ZRBadgedButton* m_muteButton = nullptr;
     QToolButton* m_optionsButton = nullptr;
     ZRUGEOptionsPopover* m_optionsPopover = nullptr;

@@ -104,7 +104,7 @@ void ZRUGEImagesViewController::buildView()
     layout->addLayout(top);
     layout->addWidget(m_collectionView, 1);
     layout->addLayout(bottom);
-    resize(5 * ZRUGEImageItemDelegate::cellSize.width() + 40, 3 * ZRUGEImageItemDelegate::cellSize.height() + 100);
+    setMinimumSize(5 * ZRUGEImageItemDelegate::cellSize.width() + 40, 3 * ZRUGEImageItemDelegate::cellSize.height() + 100);
 
     // The clearing pop-up shows the browser's preference, or nothing without a browser to keep it.
     const int clearing = m_provider ? m_imageClearingPreferencesPopUpButton->findData(int(m_provider->imageResultClearingPreference())) : -1;
@@ -160,7 +160,7 @@ void ZRUGEImagesViewController::downloadAll()
     }
     DownloadOperation* operation = DownloadOperation::make(queued);
     // The progress window belongs to the browser window: the popover may close while it runs.
-    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    QWidget* owner = window()->parentWidget() ? window()->parentWidget()->window() : nullptr;
     auto* progress = ZROperationProgressWindowController::operationProgressWindowController(operation, owner);
     progress->setWindowModality(Qt::NonModal);
     connect(operation, &ZRProgressableOperation::progressableOperationDidFinish, this, &ZRUGEImagesViewController::progressableOperationDidFinish);
