@@ -181,6 +181,17 @@ void ZRGuidedExtractionWindowController::buildWindow()
         bar->addWidget(item);
     layout->addWidget(toolbar);
     buildOptionsControls(bar, layout);
+    // Without an icon theme every button is a word, and one row would leave the address field a
+    // few characters wide: the field then takes a row of its own under the buttons.
+    if (m_backButton->icon().isNull()) {
+        const int at = bar->indexOf(m_addressTextField);
+        bar->removeWidget(m_addressTextField);
+        bar->insertStretch(at, 1);
+        auto* addressRow = new QHBoxLayout;
+        addressRow->setContentsMargins(6, 0, 6, 4);
+        addressRow->addWidget(m_addressTextField);
+        layout->insertLayout(layout->indexOf(toolbar) + 1, addressRow);
+    }
 
     m_progressBar = new QProgressBar(m_window.get());
     m_progressBar->setRange(0, 1000);
