@@ -271,3 +271,25 @@ TEST(RowProgressView, StripesMoveWhileIndeterminateAndWrapAtTwoStripeWidths)
         EXPECT_DOUBLE_EQ(fresh.indeterminatePhase(), 0);
     }
 }
+
+// The panel is drawn once and kept; a new tint or size must still show on the next paint.
+TEST(GlassEffectView, PictureFollowsTintAndSize)
+{
+    ZRGlassEffectView glass;
+    glass.resize(120, 60);
+    const auto centre = [&glass] {
+        const QImage image = glass.grab().toImage();
+        return image.pixelColor(image.width() / 2, image.height() / 2);
+    };
+    const QColor plain = centre();
+    glass.setTintColor(QColor(255, 0, 0, 200));
+    const QColor tinted = centre();
+    EXPECT_GT(tinted.red() - tinted.green(), 100) << "tint not drawn";
+    glass.setTintColor(std::nullopt);
+    EXPECT_EQ(centre(), plain);
+
+    glass.resize(240, 120);
+    const QImage larger = glass.grab().toImage();
+    EXPECT_EQ(larger.pixelColor(180, 90), larger.pixelColor(60, 30)) << "the panel kept its old size";
+    EXPECT_GT(larger.pixelColor(180, 90).alpha(), 0);
+}

@@ -26,6 +26,7 @@ void ZRGlassEffectView::setContentView(QWidget* view)
 void ZRGlassEffectView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    m_background = {};
     updateContentMask();
 }
 
@@ -44,19 +45,27 @@ void ZRGlassEffectView::setTintColor(const std::optional<QColor>& color)
     if (m_tintColor == color)
         return;
     m_tintColor = color;
+    m_background = {};
     update();
 }
 
 void ZRGlassEffectView::setCornerRadius(qreal radius)
 {
     m_cornerRadius = radius;
+    m_background = {};
     updateContentMask();
     update();
 }
 
-void ZRGlassEffectView::paintEvent(QPaintEvent*)
+const QPixmap& ZRGlassEffectView::background()
 {
-    QPainter painter(this);
+    const qreal scale = devicePixelRatioF();
+    if (!m_background.isNull() && m_background.devicePixelRatio() == scale)
+        return m_background;
+    m_background = QPixmap(size() * scale);
+    m_background.setDevicePixelRatio(scale);
+    m_background.fill(Qt::transparent);
+    QPainter painter(&m_background);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_cornerRadius, m_cornerRadius);
@@ -65,4 +74,10 @@ void ZRGlassEffectView::paintEvent(QPaintEvent*)
         painter.fillPath(shape, *m_tintColor);
     painter.setPen(QPen(QColor(255, 255, 255, 70), 1));
     painter.drawPath(shape);
+    return m_background;
+}
+
+void ZRGlassEffectView::paintEvent(QPaintEvent*)
+{
+    QPainter(this).drawPixmap(QPoint(0, 0), background());
 }

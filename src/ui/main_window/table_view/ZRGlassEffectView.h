@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 #include <optional>
@@ -28,6 +29,11 @@ protected:
 private:
     // Keeps what the content draws inside the rounded corners.
     void updateContentMask();
+    // The panel drawn once per size, tint and scale: an antialiased path fill of a whole row spreads
+    // over the raster engine's worker threads, which costs context switches on every repaint.
+    const QPixmap& background();
+
+    QPixmap m_background;
 
     QPointer<QWidget> m_contentView;
     std::optional<QColor> m_tintColor;
