@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cstdio>
 
 namespace {
 constexpr qint64 subtitleLimit = 8 * 1024 * 1024;
@@ -30,6 +31,14 @@ bool writeWhole(const QString& path, const QByteArray& data)
     QSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
 }
+
+// A reserved name still empty is ours to give back; anything else there is kept.
+void release(const QString& reservedPath)
+{
+    const QFileInfo file(reservedPath);
+    if (file.isFile() && !file.isSymLink() && file.size() == 0)
+        QFile::remove(reservedPath);
+}
 } // namespace
 
 ZRSubtitleSaver::ZRSubtitleSaver(QNetworkAccessManager* network, QObject* parent)
@@ -38,7 +47,14 @@ ZRSubtitleSaver::ZRSubtitleSaver(QNetworkAccessManager* network, QObject* parent
 {
 }
 
-QString ZRSubtitleSaver::besidePath(const QString& mediaPath, const ZRSubtitleQuality& track, bool keepOriginalFormat)
+ZRSubtitleSaver::~ZRSubtitleSaver()
+{
+    for (const Job& job : std::as_const(m_jobs))
+        if (job.reserved)
+            release(job.targetPath);
+}
+
+QString ZRSubtitleSaver::besideName(const QString& mediaPath, const ZRSubtitleQuality& track, bool keepOriginalFormat)
 {
     const QFileInfo media(mediaPath);
     QString label = track.languageCode.isEmpty() ? track.name : track.languageCode;
@@ -46,9 +62,8 @@ QString ZRSubtitleSaver::besidePath(const QString& mediaPath, const ZRSubtitleQu
     if (!label.isEmpty())
         label = ZRFileNameBuilder::cleanedSegment(label.left(40));
     const QString extension = track.format.savedFileExtension(keepOriginalFormat);
-    const QString name = label.isEmpty() ? QStringLiteral("%1.%2").arg(media.completeBaseName(), extension)
-                                         : QStringLiteral("%1.%2.%3").arg(media.completeBaseName(), label, extension);
-    return ZRFileNameBuilder::uniqueTargetPath(media.absolutePath(), name);
+    return label.isEmpty() ? QStringLiteral("%1.%2").arg(media.completeBaseName(), extension)
+                           : QStringLiteral("%1.%2.%3").arg(media.completeBaseName(), label, extension);
 }
 
 void ZRSubtitleSaver::registerLoader(bool (*accepts)(const ZRSubtitleQuality&), Loader loader)
@@ -62,15 +77,46 @@ void ZRSubtitleSaver::saveBeside(const QList<ZRSubtitleQuality>& tracks, const Q
     bool keepOriginalFormat)
 {
     m_referer = referer;
+    const QString folder = QFileInfo(mediaPath).absolutePath();
     for (const ZRSubtitleQuality& track : tracks)
-        m_jobs.append({ track, besidePath(mediaPath, track, keepOriginalFormat) });
+        addReserved(track, folder, besideName(mediaPath, track, keepOriginalFormat));
     next();
 }
 
 void ZRSubtitleSaver::saveTo(const ZRSubtitleQuality& track, const QString& filePath, const QByteArray& referer)
 {
     m_referer = referer;
-    m_jobs.append({ track, QFileInfo(filePath).absoluteFilePath() });
+    m_jobs.append({ track, QFileInfo(filePath).absoluteFilePath(), false });
+    next();
+}
+
+void ZRSubtitleSaver::saveAsNew(const ZRSubtitleQuality& track, const QString& filePath, const QByteArray& referer)
+{
+    m_referer = referer;
+    const QFileInfo file(filePath);
+    addReserved(track, file.absolutePath(), file.fileName());
+    next();
+}
+
+// Every name is taken when the save is asked for, not when its track arrives: saves under way
+// at the same time never share one.
+void ZRSubtitleSaver::addReserved(const ZRSubtitleQuality& track, const QString& folder, const QString& fileName)
+{
+    const QString path = ZRFileNameBuilder::reserveUniqueTargetPath(folder, fileName);
+    if (path.isEmpty())
+        m_result.errors.append(Localized("The subtitles could not be written to %1.").arg(QDir(folder).filePath(fileName)));
+    else
+        m_jobs.append({ track, path, true });
+}
+
+// Ends the first job; a reserved name it did not fill is given back.
+void ZRSubtitleSaver::endJob(const QString& savedPath)
+{
+    const Job job = m_jobs.takeFirst();
+    if (!savedPath.isEmpty())
+        m_result.savedFiles.append(savedPath);
+    if (job.reserved && savedPath != job.targetPath)
+        release(job.targetPath);
     next();
 }
 
@@ -87,8 +133,7 @@ void ZRSubtitleSaver::next()
             return;
         }
         m_result.errors.append(Localized("The subtitles \"%1\" could not be downloaded: %2").arg(job.track.displayTitle(), result.errorMessage));
-        m_jobs.removeFirst();
-        next();
+        endJob({});
     };
     for (const RegisteredLoader& registered : std::as_const(loaders())) {
         if (registered.accepts(job.track)) {
@@ -109,33 +154,40 @@ void ZRSubtitleSaver::fetched(const Job& stated, const QByteArray& body)
         if (!sniffed) {
             m_result.errors.append(Localized("The subtitles \"%1\" are in a format Trovik does not know.").arg(job.track.displayTitle()));
             ++m_result.unrecognised;
-            m_jobs.removeFirst();
-            next();
+            endJob({});
             return;
         }
         job.track.format = *sniffed;
     }
     const bool wantsSRT = QFileInfo(job.targetPath).suffix().compare(QLatin1String("srt"), Qt::CaseInsensitive) == 0;
     if (!wantsSRT || job.track.format.isSRT()) {
-        if (writeWhole(job.targetPath, body))
-            m_result.savedFiles.append(job.targetPath);
-        else
+        if (writeWhole(job.targetPath, body)) {
+            endJob(job.targetPath);
+        } else {
             m_result.errors.append(Localized("The subtitles could not be written to %1.").arg(job.targetPath));
-        m_jobs.removeFirst();
-        next();
+            endJob({});
+        }
         return;
     }
     // ffmpeg reads the track from a file named for its own format.
     const QFileInfo target(job.targetPath);
-    const QString original = ZRFileNameBuilder::uniqueTargetPath(target.absolutePath(),
-        target.completeBaseName() + u'.' + job.track.format.fileExtension());
-    if (!writeWhole(original, body)) {
-        m_result.errors.append(Localized("The subtitles could not be written to %1.").arg(original));
-        m_jobs.removeFirst();
-        next();
+    const QString originalName = target.completeBaseName() + u'.' + job.track.format.fileExtension();
+    const QString original = ZRFileNameBuilder::reserveUniqueTargetPath(target.absolutePath(), originalName);
+    if (original.isEmpty() || !writeWhole(original, body)) {
+        release(original);
+        m_result.errors.append(Localized("The subtitles could not be written to %1.").arg(target.dir().filePath(originalName)));
+        endJob({});
         return;
     }
     convert(job, original);
+}
+
+// The converted file takes the job's name: over its own reservation, never over anyone else's file.
+bool ZRSubtitleSaver::moveInto(const QString& convertedPath, const Job& job)
+{
+    if (job.reserved)
+        return std::rename(QFile::encodeName(convertedPath).constData(), QFile::encodeName(job.targetPath).constData()) == 0;
+    return !QFileInfo::exists(job.targetPath) && QFile::rename(convertedPath, job.targetPath);
 }
 
 void ZRSubtitleSaver::convert(const Job& job, const QString& originalPath)
@@ -143,9 +195,7 @@ void ZRSubtitleSaver::convert(const Job& job, const QString& originalPath)
     const std::optional<ZRFFmpegLocator::Tools> tools = ZRFFmpegLocator::locate();
     if (!tools) {
         ZRLog(QStringLiteral("Subtitles kept as %1: ffmpeg is missing").arg(QFileInfo(originalPath).fileName()));
-        m_result.savedFiles.append(originalPath);
-        m_jobs.removeFirst();
-        next();
+        endJob(originalPath);
         return;
     }
     auto* postprocessor = new ZRPostprocessor(*tools, this);
@@ -153,15 +203,12 @@ void ZRSubtitleSaver::convert(const Job& job, const QString& originalPath)
         postprocessor->deleteLater();
         if (!result.succeeded) {
             m_result.errors.append(Localized("The subtitles \"%1\" could not be converted: %2").arg(job.track.displayTitle(), result.errorText));
-            if (QFileInfo::exists(originalPath))
-                m_result.savedFiles.append(originalPath);
-        } else if (result.outputPath != job.targetPath && !QFileInfo::exists(job.targetPath) && QFile::rename(result.outputPath, job.targetPath)) {
-            m_result.savedFiles.append(job.targetPath);
+            endJob(QFileInfo::exists(originalPath) ? originalPath : QString());
+        } else if (result.outputPath == job.targetPath || moveInto(result.outputPath, job)) {
+            endJob(job.targetPath);
         } else {
-            m_result.savedFiles.append(result.outputPath);
+            endJob(result.outputPath);
         }
-        m_jobs.removeFirst();
-        next();
     });
     postprocessor->convertSubtitles(originalPath, false);
 }

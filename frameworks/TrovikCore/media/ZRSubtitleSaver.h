@@ -24,13 +24,15 @@ public:
     };
 
     explicit ZRSubtitleSaver(QNetworkAccessManager* network, QObject* parent = nullptr);
+    // Names reserved for tracks not saved yet are given back.
+    ~ZRSubtitleSaver() override;
 
-    // Beside `mediaPath`, named after it.
+    // Beside `mediaPath`, named after it; each track gets a name of its own (" (2)" …).
     void saveBeside(const QList<ZRSubtitleQuality>& tracks, const QString& mediaPath, const QByteArray& referer, bool keepOriginalFormat);
     // One track to exactly `filePath`; the extension there decides on conversion to SRT.
     void saveTo(const ZRSubtitleQuality& track, const QString& filePath, const QByteArray& referer);
-
-    static QString besidePath(const QString& mediaPath, const ZRSubtitleQuality& track, bool keepOriginalFormat);
+    // One track to `filePath`, or the next free name beside it when that is taken.
+    void saveAsNew(const ZRSubtitleQuality& track, const QString& filePath, const QByteArray& referer);
 
     // A track whose file comes in pieces (a streaming playlist of segments) is fetched by the
     // loader that accepts it, which hands back the whole track as one body. Registering the
@@ -46,7 +48,12 @@ private:
     struct Job {
         ZRSubtitleQuality track;
         QString targetPath;
+        bool reserved = false; // the empty file at `targetPath` is this saver's
     };
+    static QString besideName(const QString& mediaPath, const ZRSubtitleQuality& track, bool keepOriginalFormat);
+    void addReserved(const ZRSubtitleQuality& track, const QString& folder, const QString& fileName);
+    void endJob(const QString& savedPath);
+    static bool moveInto(const QString& convertedPath, const Job& job);
     void next();
     void fetched(const Job& job, const QByteArray& body);
     void convert(const Job& job, const QString& originalPath);

@@ -4,10 +4,12 @@
 #include "ZRCore/ZRFilePath.h"
 #include "ZRCore/ZRLocalization.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <cmath>
+#include <functional>
 
 namespace {
 using Tokens = FileNameTokenizer::Tokens;
@@ -222,22 +224,55 @@ QString cleanedSegment(const QString& text)
     return cleaned.isEmpty() ? untitled() : cleaned;
 }
 
-QString uniqueTargetPath(const QString& folder, const QString& fileName)
+namespace {
+enum class Claim { Taken, Claimed, Failed };
+
+// The first of "name.ext", "name (2).ext" … in `folder` that `claim` takes; empty when it fails.
+QString firstFreePath(const QString& folder, const QString& fileName, const std::function<Claim(const QString&)>& claim)
 {
     const QString name = cleanedSegment(fileName);
     const qsizetype dot = name.lastIndexOf(u'.');
     const bool hasExtension = dot > 0 && cleanedExtension(name.mid(dot + 1)) == name.mid(dot + 1);
     const QString stem = hasExtension ? name.left(dot) : name;
     const QString dottedExtension = hasExtension ? name.mid(dot) : QString();
-    // A dangling link counts as taken: writing through it would land elsewhere.
-    const auto taken = [](const QString& path) {
-        const QFileInfo target(path), partial(path + partialSuffix);
-        return target.exists() || target.isSymLink() || partial.exists() || partial.isSymLink();
-    };
-    QString candidate = ZRFilePath::inFolder(folder, fittedName(stem, QString(), dottedExtension));
-    for (int number = 2; taken(candidate); ++number)
-        candidate = ZRFilePath::inFolder(folder, fittedName(stem, QStringLiteral(" (%1)").arg(number), dottedExtension));
-    return candidate;
+    for (int number = 1;; ++number) {
+        const QString suffix = number == 1 ? QString() : QStringLiteral(" (%1)").arg(number);
+        const QString candidate = ZRFilePath::inFolder(folder, fittedName(stem, suffix, dottedExtension));
+        switch (claim(candidate)) {
+        case Claim::Claimed:
+            return candidate;
+        case Claim::Failed:
+            return {};
+        case Claim::Taken:
+            break;
+        }
+    }
+}
+
+// A dangling link counts as taken: writing through it would land elsewhere.
+bool isTaken(const QString& path)
+{
+    const QFileInfo target(path), partial(path + partialSuffix);
+    return target.exists() || target.isSymLink() || partial.exists() || partial.isSymLink();
+}
+} // namespace
+
+QString uniqueTargetPath(const QString& folder, const QString& fileName)
+{
+    return firstFreePath(folder, fileName, [](const QString& path) { return isTaken(path) ? Claim::Taken : Claim::Claimed; });
+}
+
+QString reserveUniqueTargetPath(const QString& folder, const QString& fileName)
+{
+    return firstFreePath(folder, fileName, [](const QString& path) {
+        if (isTaken(path))
+            return Claim::Taken;
+        // Made only if nothing is there, in one step: whoever loses the race goes on to the next name.
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return Claim::Claimed;
+        return isTaken(path) ? Claim::Taken : Claim::Failed;
+    });
 }
 
 } // namespace ZRFileNameBuilder

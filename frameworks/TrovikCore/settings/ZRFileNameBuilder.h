@@ -42,4 +42,7 @@ QString cleanedSegment(const QString& text);
 // A path inside `folder` for `fileName` that names no existing file ("name (2).mp4" …);
 // a name whose partial file ("<name>.part") exists counts as taken too.
 QString uniqueTargetPath(const QString& folder, const QString& fileName);
+// The same choice, with the name taken at once: an empty file is made there, never over another,
+// so two savers choosing at the same moment get two names. Empty when no file could be made.
+QString reserveUniqueTargetPath(const QString& folder, const QString& fileName);
 } // namespace ZRFileNameBuilder

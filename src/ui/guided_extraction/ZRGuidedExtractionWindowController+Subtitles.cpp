@@ -86,7 +86,7 @@ void ZRGuidedExtractionWindowController::_downloadSubtitles(const std::shared_pt
         ZRSystemNotificationCenter::shared().show(ZRSystemNotification::confirmationMessage(Localized("Downloaded"), std::nullopt,
             QUuid::createUuid().toString(QUuid::WithoutBraces)));
     });
-    saver->saveTo(track, destination, item->browserContext().pageURL.toString(QUrl::FullyEncoded).toUtf8());
+    saver->saveAsNew(track, destination, item->browserContext().pageURL.toString(QUrl::FullyEncoded).toUtf8());
 }
 
 void ZRGuidedExtractionWindowController::_clearSubtitles()

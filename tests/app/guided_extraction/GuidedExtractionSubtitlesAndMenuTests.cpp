@@ -103,7 +103,9 @@ TEST_F(GuidedExtractionExtrasTest, SubtitlesAreSavedUnderThePageTitleAndSniffedW
     // Kept in its own format, by the one extension table; the name taken gets a number.
     ZREnginePreferences::keepOriginalSubtitlesFormat.set(true);
     action(menu.get(), QStringLiteral("Download 'styled.ass'"))->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return savedFiles().size() == 2; }, 20000));
+    // The name is taken at once; the track is in it once the badge drops.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.subtitlesToolbarButton()->badge() == 1; }, 20000));
+    EXPECT_EQ(savedFiles().size(), 2);
     EXPECT_EQ(saved(QStringLiteral("Talks : Episode 1.ass")), styled);
     EXPECT_TRUE(alerts->asked().isEmpty()) << alerts->askedMessages().join(u' ').toStdString();
 
