@@ -255,8 +255,12 @@ ZRHTTPStreams::Request ZRHTTPTransfer::Private::requestFor(const Connection& con
     setHeader(headers, "User-Agent", ZRNetworkAccess::userAgent());
     if (!options.referer.isEmpty())
         setHeader(headers, "Referer", options.referer);
-    for (const auto& [name, value] : options.headers)
-        setHeader(headers, name, value);
+    // The caller's credentials go only where it asked; a redirect to another origin gets the jar's cookies for there.
+    const bool asked = ZRHTTPTransferHeaders::sameOrigin(connection.url, securedByKnownHosts(options.url));
+    for (const auto& [name, value] : options.headers) {
+        if (asked || !ZRHTTPTransferHeaders::carriesCredentials(name))
+            setHeader(headers, name, value);
+    }
     // Offsets are offsets into the stored bytes, so no transparent decompression.
     setHeader(headers, "Accept-Encoding", "identity");
     const bool lastSegment = segment.end < 0 || segment.end == state.total;

@@ -146,4 +146,18 @@ qint64 contentLength(const QByteArray& value)
     return ok && length >= 0 ? length : -1;
 }
 
+bool sameOrigin(const QUrl& first, const QUrl& second)
+{
+    const auto port = [](const QUrl& url) {
+        return url.port(url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+    };
+    return first.scheme().compare(second.scheme(), Qt::CaseInsensitive) == 0
+        && first.host().compare(second.host(), Qt::CaseInsensitive) == 0 && port(first) == port(second);
+}
+
+bool carriesCredentials(const QByteArray& headerName)
+{
+    return headerName.compare("Authorization", Qt::CaseInsensitive) == 0 || headerName.compare("Cookie", Qt::CaseInsensitive) == 0;
+}
+
 } // namespace ZRHTTPTransferHeaders

@@ -5,6 +5,7 @@
 #include <optional>
 
 class QNetworkReply;
+class QUrl;
 
 // Reading the response headers that transfers and probes both rely on.
 namespace ZRHTTPTransferHeaders {
@@ -27,5 +28,9 @@ int httpStatus(const QNetworkReply* reply);
 // -1 without a Content-Length header.
 qint64 contentLength(const QNetworkReply* reply);
 qint64 contentLength(const QByteArray& value);
+// Same scheme, host and port; a port left out is the scheme's own.
+bool sameOrigin(const QUrl& first, const QUrl& second);
+// Authorization and Cookie: what a caller passes is meant for the address it asked, not for others.
+bool carriesCredentials(const QByteArray& headerName);
 
 } // namespace ZRHTTPTransferHeaders
