@@ -73,10 +73,15 @@ bool ZRPreferences::contains(const QString& key) const { return m_settings->cont
 
 void ZRPreferences::set(const QString& key, const std::optional<QVariant>& value)
 {
-    if (value && value->isValid())
-        m_settings->setValue(key, *value);
-    else
+    // Every write makes the next sync rewrite the whole file (two flushes to disk), so a value that is
+    // already there is not written again.
+    const QVariant stored = m_settings->value(key);
+    if (value && value->isValid()) {
+        if (stored.metaType() != value->metaType() || stored != *value)
+            m_settings->setValue(key, *value);
+    } else if (stored.isValid()) {
         m_settings->remove(key);
+    }
     Q_EMIT valueChanged(key);
 }
 

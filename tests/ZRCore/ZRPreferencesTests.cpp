@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -52,6 +53,33 @@ TEST(ZRPreferences, ValuesSurviveAReopen)
     EXPECT_TRUE(reopened.boolean(QStringLiteral("flag"), false));
     EXPECT_EQ(reopened.integer(QStringLiteral("number"), 0), -7);
     EXPECT_EQ(reopened.string(QStringLiteral("text")), QStringLiteral("a=b; c/d"));
+}
+
+// Writing the file anew replaces it, so its inode tells whether a sync wrote it.
+TEST(ZRPreferences, AValueAlreadyStoredIsNotWrittenAgain)
+{
+    const QString file = TestEnvironment::current().root() + QStringLiteral("/unchanged.conf");
+    ZRPreferences store(file);
+    const auto inode = [&file]() -> ino_t {
+        struct stat status {};
+        return ::stat(QFile::encodeName(file).constData(), &status) == 0 ? status.st_ino : 0;
+    };
+    store.setInteger(QStringLiteral("number"), 5);
+    store.setString(QStringLiteral("text"), QStringLiteral("same"));
+    store.synchronize();
+    const auto written = inode();
+    ASSERT_NE(written, ino_t(0));
+
+    store.setInteger(QStringLiteral("number"), 5);
+    store.setString(QStringLiteral("text"), QStringLiteral("same"));
+    store.set(QStringLiteral("absent"), std::nullopt);
+    store.synchronize();
+    EXPECT_EQ(inode(), written) << "an unchanged value rewrote the file";
+
+    store.setInteger(QStringLiteral("number"), 6);
+    store.synchronize();
+    EXPECT_NE(inode(), written);
+    EXPECT_EQ(ZRPreferences(file).integer(QStringLiteral("number"), 0), 6);
 }
 
 TEST(ZRPreferences, SettingAnAbsentValueRemovesTheKey)
