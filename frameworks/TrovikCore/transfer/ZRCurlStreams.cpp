@@ -3,6 +3,7 @@
 #include "TrovikCore/transfer/ZRBandwidthThrottle.h"
 
 #include <QElapsedTimer>
+#include <QUrl>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -37,21 +38,31 @@ void initializeCurlOnce()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-QByteArray proxyUrl(const QNetworkProxy& proxy)
+} // namespace
+
+QByteArray ZRCurlStreams::proxyUrl(const QNetworkProxy& proxy)
 {
-    const QByteArray address = proxy.hostName().toUtf8() + ':' + QByteArray::number(proxy.port());
+    QUrl url;
     switch (proxy.type()) {
     case QNetworkProxy::HttpProxy:
     case QNetworkProxy::HttpCachingProxy:
-        return "http://" + address;
+        url.setScheme(QStringLiteral("http"));
+        break;
     case QNetworkProxy::Socks5Proxy:
         // Names are resolved by the proxy, as Qt does.
-        return "socks5h://" + address;
+        url.setScheme(QStringLiteral("socks5h"));
+        break;
     default:
         return {};
     }
+    // QUrl brackets an IPv6 address and writes a name as ASCII.
+    url.setHost(proxy.hostName());
+    url.setPort(proxy.port());
+    if (url.isValid() && !url.host().isEmpty())
+        return url.toEncoded();
+    // A host QUrl refuses still goes to curl, which then fails: an empty string would mean no proxy at all.
+    return url.scheme().toLatin1() + "://" + proxy.hostName().toUtf8() + ':' + QByteArray::number(proxy.port());
 }
-} // namespace
 
 class ZRCurlStreams::Worker {
 public:

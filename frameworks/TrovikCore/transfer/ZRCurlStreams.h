@@ -13,6 +13,10 @@ public:
     explicit ZRCurlStreams(QObject* parent = nullptr);
     ~ZRCurlStreams() override;
 
+    // The proxy as curl names it ("http://[::1]:8080", "socks5h://host:1080"); empty for none.
+    // Credentials are not in it: they go to curl apart.
+    static QByteArray proxyUrl(const QNetworkProxy& proxy);
+
 protected:
     void start(int id, const Request& request) override;
     void writeBody(int id, qint64 offset, qint64 end) override;

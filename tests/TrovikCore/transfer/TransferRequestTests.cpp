@@ -1,5 +1,7 @@
 #include "transfer/TransferTestSupport.h"
 
+#include "TrovikCore/settings/ZRDownloadCenter.h"
+#include "TrovikCore/transfer/ZRCurlStreams.h"
 #include "TrovikCore/transfer/ZRHTTPTransferHeaders.h"
 
 #include <QNetworkCookie>
@@ -87,6 +89,42 @@ TEST(TransferOrigin, SchemeHostAndPortMakeTheOrigin)
         EXPECT_EQ(ZRHTTPTransferHeaders::sameOrigin(QUrl(QString::fromLatin1(testCase.first)), QUrl(QString::fromLatin1(testCase.second))),
             testCase.same);
     }
+}
+
+TEST(CurlProxyUrl, ProxySettingsBecomeTheAddressCurlReads)
+{
+    using Configuration = ZRDownloadCenter::ProxyConfiguration;
+    const struct {
+        Configuration::Type type;
+        const char* host;
+        int port;
+        const char* expected;
+    } cases[] = {
+        { Configuration::Type::HTTP, "127.0.0.1", 8080, "http://127.0.0.1:8080" },
+        { Configuration::Type::HTTP, "proxy.example.com", 3128, "http://proxy.example.com:3128" },
+        // An IPv6 address is bracketed, written bare or in brackets.
+        { Configuration::Type::HTTP, "::1", 8080, "http://[::1]:8080" },
+        { Configuration::Type::HTTP, "[2001:db8::2]", 3128, "http://[2001:db8::2]:3128" },
+        { Configuration::Type::SOCKS5, "fe80::1", 1080, "socks5h://[fe80::1]:1080" },
+        { Configuration::Type::SOCKS5, "Proxy.Example.com", 1080, "socks5h://proxy.example.com:1080" },
+        // curl takes names in ASCII.
+        { Configuration::Type::HTTP, "b\u00fccher.example", 8080, "http://xn--bcher-kva.example:8080" },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.host);
+        Configuration configuration;
+        configuration.type = testCase.type;
+        configuration.host = QString::fromUtf8(testCase.host);
+        configuration.port = testCase.port;
+        configuration.username = QStringLiteral("me");
+        configuration.password = QStringLiteral("secret");
+        // The credentials go to curl apart, never inside the address.
+        EXPECT_EQ(ZRCurlStreams::proxyUrl(configuration.networkProxy()), QByteArray(testCase.expected));
+    }
+    EXPECT_EQ(ZRCurlStreams::proxyUrl(QNetworkProxy(QNetworkProxy::NoProxy)), QByteArray());
+    EXPECT_EQ(ZRCurlStreams::proxyUrl(QNetworkProxy(QNetworkProxy::FtpCachingProxy, QStringLiteral("127.0.0.1"), 21)), QByteArray());
+    // A host that is no host still names a proxy, which then fails: never a silent direct connection.
+    EXPECT_TRUE(ZRCurlStreams::proxyUrl(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("bad host/"), 8080)).startsWith("http://"));
 }
 
 } // namespace
