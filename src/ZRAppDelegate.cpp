@@ -18,6 +18,7 @@
 #include "ui/main_window/ZRMainWindow.h"
 #include "ui/main_window/ZRTrovikDockProgress.h"
 #include "TrovikCore/integration/CustomIntegrationsOnlineRegistry.h"
+#include "TrovikCore/web/ZRWebProfile.h"
 
 #include <QGuiApplication>
 
@@ -34,6 +35,8 @@ ZRAppDelegate::ZRAppDelegate(const SandboxMigration::Roots& migrationRoots, QObj
 {
     ZRApplicationPreferences::installDictionaryRepresentation();
     runStep(QStringLiteral("SandboxMigration.performIfNecessary"), [&migrationRoots] { SandboxMigration::performIfNecessary(migrationRoots); });
+    // Before the queue can start a download that needs a sign-in from an earlier run.
+    runStep(QStringLiteral("ZRWebProfile.restoreStoredCookies"), &ZRWebProfile::restoreStoredCookies);
     runStep(QStringLiteral("checkLaunchQueue"), [this] {
         ZRDelegateServices::shared().checkLaunchQueue([self = QPointer<ZRAppDelegate>(this)] { return self ? self->mainWindow() : nullptr; });
     });

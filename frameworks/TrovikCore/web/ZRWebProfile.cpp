@@ -1,6 +1,8 @@
 #include "TrovikCore/web/ZRWebProfile.h"
 
 #include "TrovikCore/transfer/ZRNetworkAccess.h"
+#include "TrovikCore/web/ZRStoredBrowserCookies.h"
+#include "ZRCore/ZRLog.h"
 #include "ZRCore/ZRStandardLocations.h"
 
 #include <QCoreApplication>
@@ -12,6 +14,14 @@
 #include <vector>
 
 namespace {
+QPointer<QWebEngineProfile>& sharedProfile()
+{
+    static QPointer<QWebEngineProfile> profile;
+    return profile;
+}
+
+QString storagePath() { return ZRStandardLocations::dataDirectory() + QStringLiteral("/WebProfile"); }
+
 std::vector<std::function<void()>>& teardowns()
 {
     static std::vector<std::function<void()>> hooks;
@@ -34,17 +44,41 @@ void ZRWebProfile::beforeShutdown(std::function<void()> teardown)
     teardowns().push_back(std::move(teardown));
 }
 
+bool ZRWebProfile::exists() { return !sharedProfile().isNull(); }
+
+// Where Chromium keeps a persistent profile's cookies.
+QString ZRWebProfile::storedCookiesPath() { return storagePath() + QStringLiteral("/Cookies"); }
+
+void ZRWebProfile::restoreStoredCookies()
+{
+    const QString path = storedCookiesPath();
+    const ZRStoredBrowserCookies::Contents stored = ZRStoredBrowserCookies::read(path);
+    if (stored.problem) {
+        ZRLog(QStringLiteral("Could not read the browser's stored cookies from %1 (%2); the engine starts without them").arg(path, *stored.problem));
+        return;
+    }
+    QNetworkCookieJar* jar = ZRNetworkAccess::manager()->cookieJar();
+    for (const QNetworkCookie& cookie : stored.cookies)
+        jar->insertCookie(cookie);
+    ZRDebugLog::log(QStringLiteral("Restored %1 stored browser cookies; left out %2 expired, %3 encrypted, %4 kept for one site only")
+                        .arg(stored.cookies.size())
+                        .arg(stored.expired)
+                        .arg(stored.encrypted)
+                        .arg(stored.partitioned));
+}
+
 QWebEngineProfile* ZRWebProfile::shared()
 {
-    static QPointer<QWebEngineProfile> profile;
+    QPointer<QWebEngineProfile>& profile = sharedProfile();
     if (!profile) {
         Q_ASSERT(QCoreApplication::instance());
         profile = new QWebEngineProfile(QString::fromLatin1(storageName), QCoreApplication::instance());
-        profile->setPersistentStoragePath(ZRStandardLocations::dataDirectory() + QStringLiteral("/WebProfile"));
+        profile->setPersistentStoragePath(storagePath());
         profile->setCachePath(ZRStandardLocations::cacheDirectory() + QStringLiteral("/WebProfile"));
         profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
         profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
-        // The engine's requests carry what the user signed in with in the browser.
+        // The engine's requests carry what the user signed in with in the browser. The store reports
+        // cookies as they are set or removed; those from earlier runs came in through restoreStoredCookies().
         QWebEngineCookieStore* cookies = profile->cookieStore();
         QObject::connect(cookies, &QWebEngineCookieStore::cookieAdded, profile, [](const QNetworkCookie& cookie) {
             ZRNetworkAccess::manager()->cookieJar()->insertCookie(cookie);

@@ -3,6 +3,7 @@
 
 #include "PlomtideCore/PTPrivacyPoliciesProvider.h"
 #include "TrovikCore/settings/ZREnginePreferences.h"
+#include "TrovikCore/web/ZRWebProfile.h"
 #include "ZRCore/ZRLog.h"
 #include "ZRCoreUI/ZRPreferencePaneViewController.h"
 #include "ZRCoreUI/ZRPreferencePanesWindowController.h"
@@ -64,6 +65,7 @@ TEST_F(DelegateLaunch, StepsRunInTheFixedOrder)
     delegate.launch();
     const QStringList expected = {
         "SandboxMigration.performIfNecessary",
+        "ZRWebProfile.restoreStoredCookies",
         "checkLaunchQueue",
         "recreateTemporaryFolder",
         "loadQueueView",
@@ -97,6 +99,8 @@ TEST_F(DelegateLaunch, StepsRunInTheFixedOrder)
     EXPECT_FALSE(delegate.launchSteps().contains(QStringLiteral("_detectAdLock")));
     spin(900);
     EXPECT_EQ(delegate.launchSteps().mid(expected.size()), (QStringList { "_detectAdLock", "_detectLittleSnitchOrHandsOff" }));
+    // The browser's stored cookies are read from its file; the launch never pays for the browser itself.
+    EXPECT_FALSE(ZRWebProfile::exists());
 }
 
 // The windows reach the delegate only through the services it installs; a test's doubles stay.
