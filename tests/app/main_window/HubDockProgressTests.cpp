@@ -3,6 +3,7 @@
 #include "ZRApplicationPreferences.h"
 #include "ui/main_window/ZRTrovikDockProgress.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QIcon>
@@ -30,10 +31,10 @@ TEST(HubDockProgress, ArrowFillsFromItsTopAsTheQueueProgresses)
     };
     // The bar is 112 wide, from y 88 downwards; only the arrow (stem 99.5-156.5 from y 93.5) lets it show.
     const Probe probes[] = {
-        { 128, 95, true },     // top of the stem
+        { 128, 104, true },    // near the top of the stem, below the arrow's inner shadow
         { 128, 143, true },    // just above the bar's lower edge at 0.5
         { 128, 146, false },   // below the bar's lower edge
-        { 128, 190, false },   // the tip
+        { 128, 180, false },   // the head, above the tip's shadow
         { 80, 120, false },    // beside the stem, over the bar
         { 128, 90, false },    // over the bar, above the arrow
     };
@@ -58,9 +59,20 @@ TEST(HubDockProgress, WindowIconShowsTheProgressAndReturnsToThePlainIcon)
     FakeLauncherEntry::install();
     ZRTrovikDockProgress dock(plainIcon(), false);
     dock.setProgressValue(0.5);
-    EXPECT_EQ(QGuiApplication::windowIcon().pixmap(256, 256).toImage().pixelColor(128, 95), QColor(Qt::white));
+    EXPECT_EQ(QGuiApplication::windowIcon().pixmap(256, 256).toImage().pixelColor(128, 104), QColor(Qt::white));
     dock.setProgressValue(1);
-    EXPECT_EQ(QGuiApplication::windowIcon().pixmap(256, 256).toImage().pixelColor(128, 95), iconColour);
+    EXPECT_EQ(QGuiApplication::windowIcon().pixmap(256, 256).toImage().pixelColor(128, 104), iconColour);
+}
+
+// The application's own icon half way, drawn for a look at the arrow and its shadow.
+TEST(HubDockProgress, PictureOfTheIconHalfWay)
+{
+    FakeLauncherEntry::install();
+    ZRTrovikDockProgress dock(QIcon(QStringLiteral(":/icons/trovik.svg")).pixmap(256, 256).toImage(), false);
+    dock.setProgressValue(0.5);
+    const QString folder = QStringLiteral(TROVIK_BINARY_DIR "/test-output");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(dock.createProgressImage().save(folder + QStringLiteral("/taskbar-icon-progress.png")));
 }
 
 TEST(HubDockProgress, BadgeCountReachesTheLauncher)
