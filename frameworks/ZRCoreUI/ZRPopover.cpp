@@ -32,14 +32,18 @@ void ZRPopover::show(QWidget* anchor, Edge preferredEdge, std::optional<QRect> r
         m_anchorWindow->removeEventFilter(this);
     m_anchorWindow = anchor->window();
     m_anchorWindow->installEventFilter(this);
+    adjustSize();
+    const QRect local = rect.value_or(anchor->rect());
+    const QScreen* screen = anchor->screen();
+    open(QRect(anchor->mapToGlobal(local.topLeft()), local.size()), preferredEdge, screen ? screen->availableGeometry() : QRect());
+}
+
+void ZRPopover::open(const QRect& target, Edge preferredEdge, const QRect& area)
+{
     m_closedByItself.invalidate();
     if (behavior == Behavior::SemiTransient)
         qApp->installEventFilter(this);
-    adjustSize();
-    const QRect local = rect.value_or(anchor->rect());
-    const QRect target(anchor->mapToGlobal(local.topLeft()), local.size());
-    const QScreen* screen = anchor->screen();
-    move(frameBeside(target, frameSize(), preferredEdge, screen ? screen->availableGeometry() : QRect()).topLeft());
+    move(frameBeside(target, frameSize(), preferredEdge, area).topLeft());
     QFrame::show();
     raise();
     activateWindow();

@@ -39,6 +39,9 @@ Q_SIGNALS:
     void willClose();
 
 protected:
+    // Opens beside `target` (global coordinates) at the size it has, kept inside `area` (none:
+    // anywhere), for popovers that point at something other than a widget of this application.
+    void open(const QRect& target, Edge preferredEdge, const QRect& area);
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

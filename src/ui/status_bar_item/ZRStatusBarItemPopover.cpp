@@ -2,70 +2,51 @@
 
 #include <QCursor>
 #include <QGuiApplication>
-#include <QKeyEvent>
+#include <QLayout>
 #include <QPropertyAnimation>
 #include <QScreen>
-#include <QVBoxLayout>
 
 namespace {
-constexpr int closeClickWindowMilliseconds = 300;
 constexpr int resizeMilliseconds = 150;
 } // namespace
 
 ZRStatusBarItemPopover::ZRStatusBarItemPopover(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : ZRPopover(parent)
 {
-    setAttribute(Qt::WA_DeleteOnClose, false);
+    behavior = Behavior::Transient;
+    // Nothing of the application's own may cover what its tray icon opened.
+    setWindowFlag(Qt::WindowStaysOnTopHint);
     setWindowTitle(QStringLiteral("Trovik"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // The content draws its own background and asks for its exact size.
+    setFrameShape(QFrame::NoFrame);
+    layout()->setContentsMargins(0, 0, 0, 0);
 }
 
 ZRStatusBarItemPopover::~ZRStatusBarItemPopover() = default;
 
-void ZRStatusBarItemPopover::setContentViewController(QWidget* content)
-{
-    if (m_content == content)
-        return;
-    delete m_content;
-    m_content = content;
-    if (content)
-        layout()->addWidget(content);
-}
-
-bool ZRStatusBarItemPopover::closedJustNow() const
-{
-    return m_closedOnDeactivation.isValid() && m_closedOnDeactivation.elapsed() < closeClickWindowMilliseconds;
-}
-
 void ZRStatusBarItemPopover::show(const QRect& anchor)
 {
     m_anchor = anchor.isEmpty() ? QRect(QCursor::pos(), QSize(1, 1)) : anchor;
-    setGeometry(anchoredFrame(size()));
-    QWidget::show();
-    raise();
-    activateWindow();
+    const QRect area = screenArea();
+    open(m_anchor, edgeFor(m_anchor, area), area);
 }
 
-QRect ZRStatusBarItemPopover::anchoredFrame(const QSize& size) const
+QRect ZRStatusBarItemPopover::screenArea() const
 {
     const QScreen* screen = QGuiApplication::screenAt(m_anchor.center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    return frameFor(size, m_anchor, screen ? screen->availableGeometry() : QRect(QPoint(), size));
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+ZRPopover::Edge ZRStatusBarItemPopover::edgeFor(const QRect& anchor, const QRect& screen)
+{
+    return anchor.center().y() < screen.center().y() ? Edge::Below : Edge::Above;
 }
 
 QRect ZRStatusBarItemPopover::frameFor(const QSize& size, const QRect& anchor, const QRect& screen)
 {
-    QRect frame(QPoint(), size);
-    frame.moveLeft(anchor.center().x() - size.width() / 2);
-    if (anchor.center().y() < screen.center().y())
-        frame.moveTop(anchor.bottom() + 1 + anchorGap);
-    else
-        frame.moveBottom(anchor.top() - 1 - anchorGap);
-    frame.moveLeft(std::clamp(frame.left(), screen.left(), std::max(screen.left(), screen.right() + 1 - size.width())));
-    frame.moveTop(std::clamp(frame.top(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height())));
-    return frame;
+    return frameBeside(anchor, size, edgeFor(anchor, screen), screen);
 }
 
 void ZRStatusBarItemPopover::setContentSize(const QSize& size)
@@ -76,31 +57,10 @@ void ZRStatusBarItemPopover::setContentSize(const QSize& size)
         resize(size);
         return;
     }
-    const QRect target = anchoredFrame(size);
     auto* animation = new QPropertyAnimation(this, "geometry", this);
     animation->setDuration(resizeMilliseconds);
     animation->setStartValue(geometry());
-    animation->setEndValue(target);
+    animation->setEndValue(frameFor(size, m_anchor, screenArea()));
     m_resize = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-bool ZRStatusBarItemPopover::event(QEvent* event)
-{
-    if (event->type() == QEvent::WindowDeactivate && isVisible()) {
-        m_closedOnDeactivation.start();
-        close();
-    }
-    if (event->type() == QEvent::Hide)
-        Q_EMIT didClose();
-    return QWidget::event(event);
-}
-
-void ZRStatusBarItemPopover::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }

@@ -11,6 +11,7 @@
 #include "ui/status_bar_item/ZRStatusBarItemPopover.h"
 #include "ui/status_bar_item/ZRStatusBarItemView.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QMenu>
 #include <QPainter>
@@ -212,6 +213,34 @@ TEST(StatusBarItem, AClickTogglesThePopoverAtTheIcon)
     rig.item.togglePopover();
     rig.item.hide();
     EXPECT_FALSE(rig.item.isPopoverShown());
+}
+
+// The click on the tray icon takes the focus from the popover before it toggles: the popover
+// closes on losing the focus, and the click's own toggle must not open it again. Escape closes
+// it as the user's choice, so the next click opens it.
+TEST(StatusBarItem, TheClickThatClosedThePopoverDoesNotReopenIt)
+{
+    ItemRig rig;
+    rig.item.updateVisibility();
+    ZRStatusBarItemPopover& popover = rig.item.itemView().popover();
+    rig.item.togglePopover();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&popover));
+    QWidget panel;
+    panel.show();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rig.item.isPopoverShown(); }, 5000));
+    rig.item.togglePopover();
+    EXPECT_FALSE(rig.item.isPopoverShown());
+
+    QTest::qWait(400); // well past the moment after closing
+    rig.item.togglePopover();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&popover));
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused && popover.isAncestorOf(focused) ? focused : &popover, Qt::Key_Escape);
+    EXPECT_FALSE(rig.item.isPopoverShown());
+    rig.item.togglePopover();
+    EXPECT_TRUE(rig.item.isPopoverShown());
+    popover.close();
 }
 
 TEST(StatusBarItem, WithoutATrayIconThePopoverTriesOnceMoreThenGivesUp)
