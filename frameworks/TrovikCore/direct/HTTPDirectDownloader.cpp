@@ -155,9 +155,9 @@ void HTTPDirectDownloader::beginTransfer()
     options.partialFilePath = partialFilePath();
     if (refererURL())
         options.referer = refererURL()->toString(QUrl::FullyEncoded).toUtf8();
-    options.maximumConnections = ZREnginePreferences::areChunkedDownloadsEnabled.get()
-        ? qMax(1, ZREnginePreferences::maximumNumberOfConnectionsPerDownload.get())
-        : 1;
+    options.maximumConnections = limitedConnections(ZREnginePreferences::areChunkedDownloadsEnabled.get()
+            ? qMax(1, ZREnginePreferences::maximumNumberOfConnectionsPerDownload.get())
+            : 1);
     // No manager of our own: the transfer takes one of the pool, so downloads from one host never queue for connections.
     m_transfer = new ZRHTTPTransfer(options, nullptr, &ZRBandwidthThrottle::shared(), this);
     connect(m_transfer, &ZRHTTPTransfer::progressChanged, this, &HTTPDirectDownloader::transferProgressed);

@@ -520,6 +520,8 @@ QJsonObject ZRDownloader::toJson() const
         object.insert(QStringLiteral("vantilePreset"), *m_vantilePreset);
     if (m_automaticStopDate)
         object.insert(QStringLiteral("automaticStopDate"), m_automaticStopDate->toString(Qt::ISODateWithMs));
+    if (m_connectionLimit)
+        object.insert(QStringLiteral("connectionLimit"), *m_connectionLimit);
     writeJson(object);
     return object;
 }
@@ -574,6 +576,8 @@ void ZRDownloader::restore(const QJsonObject& object)
     const QDateTime stop = QDateTime::fromString(object.value(QStringLiteral("automaticStopDate")).toString(), Qt::ISODateWithMs);
     if (stop.isValid())
         m_automaticStopDate = stop;
+    if (const int limit = object.value(QStringLiteral("connectionLimit")).toInt(); limit > 0)
+        m_connectionLimit = limit;
     m_sizeInformation = { object.value(QStringLiteral("received")).toInteger(), object.value(QStringLiteral("total")).toInteger(-1) };
     m_progress.fraction = object.value(QStringLiteral("fraction")).toDouble();
     // A download that was running when the session ended waits to continue; paused and

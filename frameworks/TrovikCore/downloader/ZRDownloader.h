@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -132,6 +133,12 @@ public:
     std::optional<QDateTime> automaticStopDate() const { return m_automaticStopDate; }
     // A running recording takes a new date at once.
     void setAutomaticStopDate(const std::optional<QDateTime>& date);
+    // How many connections at most the download may open to its host, as the integration that
+    // found it asks; none leaves it to the settings.
+    std::optional<int> connectionLimit() const { return m_connectionLimit; }
+    void setConnectionLimit(std::optional<int> limit) { m_connectionLimit = limit; }
+    // `connections`, held to the download's limit.
+    int limitedConnections(int connections) const { return m_connectionLimit ? std::min(connections, *m_connectionLimit) : connections; }
 
     // Each does nothing in a state where it does not apply.
     void prepare(const std::optional<ZRVideoQuality>& previousSelection = std::nullopt);
@@ -245,6 +252,7 @@ private:
     std::optional<QUrl> m_customDestinationFolderURL;
     Priority m_priority = Priority::Normal;
     std::optional<QDateTime> m_automaticStopDate;
+    std::optional<int> m_connectionLimit;
 };
 
 Q_DECLARE_METATYPE(ZRDownloader::Progress)

@@ -115,7 +115,7 @@ void ZRStreamDownloader::startTracks(Plan plan)
     request.joinsWithFFmpeg = joinsWithFFmpeg() || (plan.tracks.size() > 1 && !ZREnginePreferences::disableHLSAndDASHPostprocessing.get());
     request.tools = ZRFFmpegLocator::locate();
     request.expected = plan.expected;
-    request.segmentOptions.maximumConcurrentSegments = qMax(1, ZREnginePreferences::maximumNumberOfConnectionsPerDownload.get());
+    request.segmentOptions.maximumConcurrentSegments = limitedConnections(qMax(1, ZREnginePreferences::maximumNumberOfConnectionsPerDownload.get()));
     request.segmentOptions.stopDate = automaticStopDate();
     if (refererURL())
         request.segmentOptions.headers.append({ QByteArray("Referer"), refererHeader(*this) });

@@ -7,6 +7,17 @@
 
 #include <QFileInfo>
 
+namespace {
+// The limit is offered for the resources a detecting integration matches; a script integration
+// may still hold one from before its type changed, which its editor no longer shows.
+std::optional<int> connectionLimitFor(const CustomIntegration& integration)
+{
+    if (integration.executionType() != CustomIntegration::ExecutionType::resourceDetection)
+        return std::nullopt;
+    return integration.matchedResourceConnectionLimit();
+}
+} // namespace
+
 ZRDownloaderClass CustomIntegrationDownloader::downloaderClassDescription(CustomIntegrationRegistry& registry)
 {
     return ZRDownloaderClass::of<CustomIntegrationDownloader>(
@@ -56,12 +67,15 @@ void CustomIntegrationDownloader::prepareDownload(const std::optional<ZRVideoQua
     }
     delete m_runner;
     m_runner = new CustomIntegrationRunner(*integration, url(), this);
-    connect(m_runner, &CustomIntegrationRunner::finished, this, [this](const CustomIntegrationRunner::Result& result) {
+    // Taken with the run's other fields: the limit is for what this run detects.
+    const std::optional<int> limit = connectionLimitFor(*integration);
+    connect(m_runner, &CustomIntegrationRunner::finished, this, [this, limit](const CustomIntegrationRunner::Result& result) {
         m_runner->deleteLater();
         if (result.error) {
             preparationFinished(result.error);
             return;
         }
+        setConnectionLimit(limit);
         mediaFound(mediaFromLinks(result.links), url());
     });
     m_runner->start();

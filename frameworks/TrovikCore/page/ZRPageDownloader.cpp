@@ -121,6 +121,7 @@ void ZRPageDownloader::mediaFound(const ZRPageMedia& page, const QUrl& pageURL)
         entry->setRefererURL(pageURL);
         entry->setCustomDestinationFolderURL(customDestinationFolderURL());
         entry->setPostprocessingOption(postprocessingOption());
+        entry->setConnectionLimit(connectionLimit());
         entry->applyItem(page, page.items.at(index));
         Metadata metadata = entry->metadata();
         metadata.playlistInformation = Metadata::PlaylistInformation { int(index) + 1, int(page.items.size()), page.title, false };
@@ -180,6 +181,7 @@ ZRDownloader* ZRPageDownloader::makeInner()
     inner->setCustomDestinationFolderURL(QUrl::fromLocalFile(destinationFolder()));
     inner->setPostprocessingOption(PostProcessingOption::None);
     inner->setAutomaticStopDate(automaticStopDate());
+    inner->setConnectionLimit(connectionLimit());
     Metadata named;
     named.title = displayTitle();
     named.playlistInformation = metadata().playlistInformation;

@@ -170,6 +170,7 @@ TEST(EngineModel, ASavedDownloaderComesBackWithItsIdentityAndOptions)
     original.setRefererURL(QUrl(QStringLiteral("https://example.org/page")));
     original.setPostprocessingOption(ZRDownloader::PostProcessingOption::Vantile);
     original.setVantilePreset(QStringLiteral("/tmp/presets/Phone.preset"));
+    original.setConnectionLimit(2);
 
     // Through text, as the queue file holds it.
     const QJsonObject saved = QJsonDocument::fromJson(QJsonDocument(original.toJson()).toJson()).object();
@@ -184,6 +185,7 @@ TEST(EngineModel, ASavedDownloaderComesBackWithItsIdentityAndOptions)
     EXPECT_EQ(restored->selectedQuality(), original.selectedQuality());
     EXPECT_EQ(restored->postprocessingOption(), ZRDownloader::PostProcessingOption::Vantile);
     EXPECT_EQ(restored->vantilePreset(), QStringLiteral("/tmp/presets/Phone.preset"));
+    EXPECT_EQ(restored->connectionLimit(), 2);
 
     for (const char* damaged : { R"({"class":"NoSuchDownloader","url":"https://a.b/c.mp4","uuid":"6a3c4e9e-8f0e-4d0f-9a55-1f0f6b0b2a11"})",
              R"({"class":"HTTPDirectDownloader","url":"https://a.b/c.mp4","uuid":"not a uuid"})",

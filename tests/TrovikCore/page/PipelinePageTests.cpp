@@ -4,7 +4,9 @@
 #include "TrovikCore/settings/ZREnginePreferences.h"
 #include "TrovikCore/page/ZRPageDownloader.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 
 using namespace PipelineTestSupport;
 using State = ZRDownloader::State;
@@ -179,5 +181,54 @@ TEST_F(PipelinePageTest, APageWithoutMediaOrWithProtectedMediaEndsWithItsError)
         ASSERT_TRUE(downloads.first()->error().has_value());
         EXPECT_EQ(downloads.first()->error()->type, testCase.expected) << downloads.first()->error()->message.toStdString();
         controller->removeDownloaders(downloads);
+    }
+}
+
+// The connection limit an integration set for what it found holds for the file the page's
+// download fetches; without one a large file splits over the connections the settings allow.
+TEST_F(PipelinePageTest, ALargeFileOpensNoMoreConnectionsThanTheDownloadsLimit)
+{
+    ZREnginePreferences::areChunkedDownloadsEnabled.set(true);
+    ZREnginePreferences::maximumNumberOfConnectionsPerDownload.set(4);
+    // Sparse, so it is large without costing the disk; served at a pace at which splitting pays.
+    QTemporaryDir sources;
+    QFile large(sources.filePath(QStringLiteral("large.mp4")));
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly) && large.resize(qint64(2) << 30));
+    large.close();
+    LoopbackHttpServer::Route route;
+    route.filePath = large.fileName();
+    route.contentType = "video/mp4";
+    route.bytesPerSecond = 16 << 20;
+    server.setRoute(QStringLiteral("/media/large.mp4"), route);
+    ZRVideoQuality quality;
+    quality.format = ZRVideoQuality::Format::MP4;
+    quality.url = server.url(QStringLiteral("/media/large.mp4"));
+    const auto fetches = [&] {
+        const QList<LoopbackHttpServer::Request> requests = server.requests(QStringLiteral("/media/large.mp4"));
+        return std::count_if(requests.cbegin(), requests.cend(), [](const LoopbackHttpServer::Request& r) { return r.method == "GET"; });
+    };
+
+    const struct {
+        const char* name;
+        std::optional<int> limit;
+        int connections;
+    } cases[] = {
+        { "the settings' four", std::nullopt, 4 },
+        { "an integration's limit of one", 1, 1 },
+        { "an integration's limit of two", 2, 2 },
+    };
+    for (const auto& c : cases) {
+        server.clearRequests();
+        QTemporaryDir destination;
+        ZRPageDownloader page(server.url(QStringLiteral("/page")), ZRDownloadQualities { { quality }, {} });
+        page.setSelectedQuality(quality);
+        page.setCustomDestinationFolderURL(QUrl::fromLocalFile(destination.path()));
+        page.setConnectionLimit(c.limit);
+        page.start();
+        // Well past the point where the file splits when nothing holds it back.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fetches() >= c.connections && page.sizeInformation().received > (48 << 20); }, 60000))
+            << c.name;
+        EXPECT_EQ(fetches(), c.connections) << c.name;
+        page.stop();
     }
 }

@@ -61,6 +61,29 @@ protected:
         return result.value_or(CustomIntegrationRunner::Result {});
     }
 
+    static CustomIntegration* storedIntegration(const QString& name, const QString& urlRegex)
+    {
+        CustomIntegration* integration = CustomIntegrationRegistry::shared().addIntegration();
+        integration->setName(name);
+        integration->setUrlRegex(urlRegex);
+        return integration;
+    }
+
+    // The downloads a link becomes in `controller`'s queue, not started, once none of them is being prepared.
+    QList<ZRDownloader*> queued(ZRDownloadsController& controller, const QString& path, qsizetype count)
+    {
+        ZREnginePreferences::setDownloadFolderURL(QUrl::fromLocalFile(downloadFolder.path()));
+        ZREnginePreferences::automaticallyStartsDownloads.set(false);
+        controller.processLinks({ server.url(path) }, std::nullopt, ZRDownloader::PostProcessingOption::AsSetInSettings);
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const QList<ZRDownloader*> all = controller.downloaders();
+            return all.size() == count && std::none_of(all.cbegin(), all.cend(), [](ZRDownloader* d) {
+                return d->state() == State::Preparing || d->state() == State::QueuedForPreparation;
+            });
+        }, 30000));
+        return controller.downloaders();
+    }
+
     bool loggedLine(const QString& fragment)
     {
         QMutexLocker locker(&mutex);
@@ -68,6 +91,7 @@ protected:
     }
 
     LoopbackHttpServer server;
+    QTemporaryDir downloadFolder;
     QMutex mutex;
     QStringList logged;
 };
@@ -172,24 +196,15 @@ TEST_F(CustomIntegrationRun, ARunEndsOnceAtItsCapOrWhenCancelled)
 
 TEST_F(CustomIntegrationRun, ALinkTakenByAnIntegrationBecomesItsDownloadsInTheQueue)
 {
-    QTemporaryDir folder;
-    ZREnginePreferences::setDownloadFolderURL(QUrl::fromLocalFile(folder.path()));
-    ZREnginePreferences::automaticallyStartsDownloads.set(false);
     servePage(QStringLiteral("/show/7"), "<ul><li data-file='/media/clip.mp4'></li><li data-file='/media/other.mp4'></li></ul>");
-    CustomIntegration* integration = CustomIntegrationRegistry::shared().addIntegration();
-    integration->setName(QStringLiteral("Show pages"));
-    integration->setUrlRegex(QStringLiteral("/show/\\d+$"));
+    CustomIntegration* integration = storedIntegration(QStringLiteral("Show pages"), QStringLiteral("/show/\\d+$"));
     integration->setCode(QStringLiteral("return [...document.querySelectorAll('[data-file]')].map(item => item.dataset.file);"));
+    // Left from when it detected resources; a script's links keep the settings' connections.
+    integration->setMatchedResourceConnectionLimit(3);
 
     ZRDownloadsController controller(ZRDownloadsController::Dependencies {});
-    controller.processLinks({ server.url(QStringLiteral("/show/7")) }, std::nullopt, ZRDownloader::PostProcessingOption::AsSetInSettings);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        const QList<ZRDownloader*> all = controller.downloaders();
-        return all.size() == 2 && std::none_of(all.cbegin(), all.cend(), [](ZRDownloader* d) {
-            return d->state() == State::Preparing || d->state() == State::QueuedForPreparation;
-        });
-    }, 30000));
-    const QList<ZRDownloader*> downloads = controller.downloaders();
+    const QList<ZRDownloader*> downloads = queued(controller, QStringLiteral("/show/7"), 2);
+    ASSERT_EQ(downloads.size(), 2);
     EXPECT_EQ(downloads[0]->downloaderClassName(), CustomIntegrationDownloader::className);
     ASSERT_TRUE(downloads[0]->selectedQuality());
     ASSERT_TRUE(downloads[1]->selectedQuality());
@@ -197,11 +212,33 @@ TEST_F(CustomIntegrationRun, ALinkTakenByAnIntegrationBecomesItsDownloadsInTheQu
     EXPECT_EQ(downloads[1]->selectedQuality()->url, server.url(QStringLiteral("/media/other.mp4")));
     EXPECT_FALSE(downloads[0]->error());
     EXPECT_EQ(downloads[0]->metadata().playlistInformation->count, 2) << "the links form a playlist";
+    EXPECT_EQ(downloads[0]->connectionLimit(), std::nullopt);
+    EXPECT_EQ(downloads[1]->connectionLimit(), std::nullopt);
 
     // A link no integration takes goes to the built-in kinds as before.
     servePage(QStringLiteral("/about"), "<video src='/media/clip.mp4'></video>");
     controller.processLinks({ server.url(QStringLiteral("/about")) }, std::nullopt, ZRDownloader::PostProcessingOption::AsSetInSettings);
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.downloaders().size() == 3; }, 10000));
     EXPECT_NE(controller.downloaders().last()->downloaderClassName(), CustomIntegrationDownloader::className);
+}
+
+// The resource a detecting integration matched is downloaded over no more connections than it allows.
+TEST_F(CustomIntegrationRun, WhatADetectingIntegrationFindsKeepsItsConnectionLimit)
+{
+    servePage(QStringLiteral("/watch/9"), "<script>fetch('/media/other.mp4?part=1');</script>");
+    CustomIntegration* integration = storedIntegration(QStringLiteral("Watch pages"), QStringLiteral("/watch/\\d+$"));
+    integration->setExecutionType(CustomIntegration::ExecutionType::resourceDetection);
+    integration->setResourceDetectionMatch(QStringLiteral("^other\\.mp4$"));
+    integration->setResourceDetectionScope(CustomIntegration::ResourceDetectionScope::lastPathComponent);
+    integration->setMatchedResourceConnectionLimit(1);
+
+    ZRDownloadsController controller(ZRDownloadsController::Dependencies {});
+    const QList<ZRDownloader*> downloads = queued(controller, QStringLiteral("/watch/9"), 1);
+    ASSERT_EQ(downloads.size(), 1);
+    ZRDownloader* download = downloads.first();
+    ASSERT_FALSE(download->error()) << download->error()->message.toStdString();
+    ASSERT_TRUE(download->selectedQuality());
+    EXPECT_EQ(download->selectedQuality()->url, server.url(QStringLiteral("/media/other.mp4?part=1")));
+    EXPECT_EQ(download->connectionLimit(), 1);
 }
 } // namespace
