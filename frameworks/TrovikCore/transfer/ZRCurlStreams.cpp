@@ -431,6 +431,8 @@ void ZRCurlStreams::start(int id, const Request& request)
         stream->headerList = curl_slist_append(stream->headerList, line.constData());
     }
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, stream->headerList);
+    // A body the server encodes anyway is decoded; what is asked for stays the request's own Accept-Encoding.
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     const QByteArray proxy = proxyUrl(request.proxy);
     // Empty: none. The environment's proxy variables are not curl's to read: the settings have decided.

@@ -113,6 +113,8 @@ public:
     bool running = false;
     bool rangesAccepted = false;
     bool restartedFresh = false;
+    // The server encoded the body anyway: it is asked for whole from now on.
+    bool encodedBody = false;
     bool stateDirty = false;
     QString contentType;
     QString suggestedFileName;
@@ -141,6 +143,7 @@ public:
     void retry(int id, const QString& reason);
     void restartWith(int id);
     void restartFresh();
+    void startOver();
     void spawnConnections(int count);
     void considerSplitting();
     bool splitPays() const;
@@ -168,6 +171,7 @@ void ZRHTTPTransfer::Private::start()
     }
     running = true;
     ++epoch;
+    encodedBody = false;
     const qint64 size = file.size();
     const bool hasStateFile = QFile::exists(ZRHTTPTransferState::pathFor(options.partialFilePath));
     std::optional<ZRHTTPTransferState> saved = ZRHTTPTransferState::load(options.partialFilePath);
@@ -261,10 +265,10 @@ ZRHTTPStreams::Request ZRHTTPTransfer::Private::requestFor(const Connection& con
         if (asked || !ZRHTTPTransferHeaders::carriesCredentials(name))
             setHeader(headers, name, value);
     }
-    // Offsets are offsets into the stored bytes, so no transparent decompression.
+    // Offsets are offsets into the stored bytes, so the body is asked for as it is.
     setHeader(headers, "Accept-Encoding", "identity");
     const bool lastSegment = segment.end < 0 || segment.end == state.total;
-    if (segment.position > 0 || !lastSegment || connectionLimit > 1) {
+    if (!encodedBody && (segment.position > 0 || !lastSegment || connectionLimit > 1)) {
         QByteArray range = "bytes=" + QByteArray::number(segment.position) + '-';
         if (!lastSegment)
             range += QByteArray::number(segment.end - 1);
@@ -389,6 +393,19 @@ void ZRHTTPTransfer::Private::onResponse(int id, const ZRHTTPStream::Response& r
         complete(id);
         return;
     }
+    // A body encoded although identity was asked for reaches the file decoded (curl undoes it), so neither
+    // its Content-Length nor any range of the encoded bytes says anything about the file.
+    const bool encoded = ZRHTTPTransferHeaders::isContentEncoded(response.header("Content-Encoding"));
+    if (encoded && status == 206) {
+        releaseStream(connection);
+        if (encodedBody) {
+            finish(Kind::ConnectionFailure, 0, QStringLiteral("The server sent part of a compressed body it was not asked for"));
+            return;
+        }
+        encodedBody = true;
+        startOver();
+        return;
+    }
     const QByteArray validator = ZRHTTPTransferHeaders::rangeValidator(response.header("ETag"), response.header("Last-Modified"));
     if (status == 206) {
         const auto range = ZRHTTPTransferHeaders::parseContentRange(response.header("Content-Range"));
@@ -410,6 +427,13 @@ void ZRHTTPTransfer::Private::onResponse(int id, const ZRHTTPStream::Response& r
         state.total = ZRHTTPTransferHeaders::contentLength(response.header("Content-Length"));
     }
     Segment& segment = segments[connection.segment];
+    if (encoded) {
+        // One connection, to the body's end, and no resume within it.
+        encodedBody = true;
+        state.total = -1;
+        segment.end = -1;
+        connectionLimit = 1;
+    }
     if (segment.end < 0)
         segment.end = state.total;
     if (!validator.isEmpty())
@@ -665,6 +689,12 @@ void ZRHTTPTransfer::Private::restartFresh()
         return;
     }
     restartedFresh = true;
+    startOver();
+}
+
+// Everything held is dropped and the file is asked for again from its first byte.
+void ZRHTTPTransfer::Private::startOver()
+{
     abortAll();
     ++epoch;
     connections.clear();

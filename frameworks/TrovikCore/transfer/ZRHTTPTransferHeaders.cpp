@@ -146,6 +146,12 @@ qint64 contentLength(const QByteArray& value)
     return ok && length >= 0 ? length : -1;
 }
 
+bool isContentEncoded(const QByteArray& contentEncoding)
+{
+    const QByteArray coding = contentEncoding.trimmed();
+    return !coding.isEmpty() && coding.compare("identity", Qt::CaseInsensitive) != 0;
+}
+
 bool sameOrigin(const QUrl& first, const QUrl& second)
 {
     const auto port = [](const QUrl& url) {

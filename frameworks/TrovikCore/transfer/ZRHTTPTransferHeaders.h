@@ -28,6 +28,8 @@ int httpStatus(const QNetworkReply* reply);
 // -1 without a Content-Length header.
 qint64 contentLength(const QNetworkReply* reply);
 qint64 contentLength(const QByteArray& value);
+// A Content-Encoding other than none or "identity": the body on the wire is not the resource's bytes.
+bool isContentEncoded(const QByteArray& contentEncoding);
 // Same scheme, host and port; a port left out is the scheme's own.
 bool sameOrigin(const QUrl& first, const QUrl& second);
 // Authorization and Cookie: what a caller passes is meant for the address it asked, not for others.

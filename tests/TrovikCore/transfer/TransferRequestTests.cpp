@@ -6,6 +6,7 @@
 
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
+#include <zlib.h>
 
 using namespace TransferTestSupport;
 using Kind = ZRHTTPTransfer::Result::Kind;
@@ -67,6 +68,83 @@ TEST_F(TransferRequestTest, CallersCredentialsGoOnlyToTheOriginItAsked)
             EXPECT_EQ(request.header("x-client"), "trovik") << "other headers go everywhere";
         }
     }
+}
+
+QByteArray gzipped(const QByteArray& data)
+{
+    z_stream stream {};
+    // 16 + window bits: a gzip wrapper, as servers send it.
+    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray out(int(deflateBound(&stream, uLong(data.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    out.truncate(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return result == Z_STREAM_END ? out : QByteArray();
+}
+
+TEST_F(TransferRequestTest, ABodyTheServerCompressedAnywayIsStoredAsTheFileItself)
+{
+    QByteArray original;
+    for (int frame = 0; frame < 120000; ++frame)
+        original += "frame " + QByteArray::number(frame) + " offset " + QByteArray::number(frame * 7919 % 104729) + '\n';
+    const QByteArray compressed = gzipped(original);
+    ASSERT_FALSE(compressed.isEmpty());
+    ASSERT_LT(compressed.size(), original.size());
+
+    const struct {
+        const char* name;
+        bool servesRangesOfTheCompressedBytes;
+        qsizetype heldBefore; // bytes of the file a partial file already holds
+        qint64 dropAfterBytes;
+    } cases[] = {
+        { "ranges ignored", false, 0, -1 },
+        { "ranges of the compressed bytes", true, 0, -1 },
+        { "resumed partial file", false, 5000, -1 },
+        { "cut connection", false, 0, 20000 },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        server.clearRequests();
+        QFile::remove(path(QStringLiteral("download.part")));
+        if (testCase.heldBefore > 0) {
+            QFile held(path(QStringLiteral("download.part")));
+            ASSERT_TRUE(held.open(QIODevice::WriteOnly));
+            held.write(original.left(testCase.heldBefore));
+        }
+        LoopbackHttpServer::Route route;
+        route.body = compressed;
+        route.contentType = "video/mp4";
+        route.headers = { { "Content-Encoding", "gzip" }, { "ETag", "\"gz1\"" } };
+        route.acceptsRanges = testCase.servesRangesOfTheCompressedBytes;
+        route.dropAfterBytes = testCase.dropAfterBytes;
+        server.setRoute(QStringLiteral("/clip.mp4"), route);
+        const ZRHTTPTransfer::Result result = run(options(QStringLiteral("/clip.mp4"), 4));
+        ASSERT_EQ(result.kind, Kind::Success) << result.message.toStdString();
+        EXPECT_EQ(contents().size(), original.size());
+        EXPECT_TRUE(contents() == original) << "the file holds the compressed bytes, or a mix";
+        // Once the server has encoded the body, it is asked for whole: a range of it is no range of the file.
+        const QList<LoopbackHttpServer::Request> requests = server.requests(QStringLiteral("/clip.mp4"));
+        ASSERT_FALSE(requests.isEmpty());
+        for (qsizetype i = 1; i < requests.size(); ++i)
+            EXPECT_TRUE(requests[i].header("range").isEmpty()) << requests[i].header("range").constData();
+        for (const LoopbackHttpServer::Request& request : requests)
+            EXPECT_EQ(request.header("accept-encoding"), "identity");
+    }
+
+    // An encoding nobody can undo is a failure, never the file.
+    QFile::remove(path(QStringLiteral("download.part")));
+    LoopbackHttpServer::Route unknown;
+    unknown.body = compressed;
+    unknown.headers = { { "Content-Encoding", "x-private" } };
+    server.setRoute(QStringLiteral("/odd.mp4"), unknown);
+    const ZRHTTPTransfer::Result refused = run(options(QStringLiteral("/odd.mp4")));
+    EXPECT_EQ(refused.kind, Kind::ConnectionFailure);
+    EXPECT_TRUE(refused.message.contains(QLatin1String("encoding"), Qt::CaseInsensitive)) << refused.message.toStdString();
 }
 
 TEST(TransferOrigin, SchemeHostAndPortMakeTheOrigin)
