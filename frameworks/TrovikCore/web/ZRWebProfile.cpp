@@ -20,6 +20,18 @@ QPointer<QWebEngineProfile>& sharedProfile()
     return profile;
 }
 
+// The store reports only cookies that change while the profile is up.
+QList<QNetworkCookie>& knownCookies()
+{
+    static QList<QNetworkCookie> cookies;
+    return cookies;
+}
+
+void forget(const QNetworkCookie& cookie)
+{
+    knownCookies().removeIf([&cookie](const QNetworkCookie& known) { return known.hasSameIdentifier(cookie); });
+}
+
 QString storagePath() { return ZRStandardLocations::dataDirectory() + QStringLiteral("/WebProfile"); }
 
 std::vector<std::function<void()>>& teardowns()
@@ -58,14 +70,19 @@ void ZRWebProfile::restoreStoredCookies()
         return;
     }
     QNetworkCookieJar* jar = ZRNetworkAccess::manager()->cookieJar();
-    for (const QNetworkCookie& cookie : stored.cookies)
+    for (const QNetworkCookie& cookie : stored.cookies) {
         jar->insertCookie(cookie);
+        forget(cookie);
+        knownCookies().append(cookie);
+    }
     ZRDebugLog::log(QStringLiteral("Restored %1 stored browser cookies; left out %2 expired, %3 encrypted, %4 kept for one site only")
                         .arg(stored.cookies.size())
                         .arg(stored.expired)
                         .arg(stored.encrypted)
                         .arg(stored.partitioned));
 }
+
+QList<QNetworkCookie> ZRWebProfile::cookies() { return knownCookies(); }
 
 QWebEngineProfile* ZRWebProfile::shared()
 {
@@ -82,9 +99,12 @@ QWebEngineProfile* ZRWebProfile::shared()
         QWebEngineCookieStore* cookies = profile->cookieStore();
         QObject::connect(cookies, &QWebEngineCookieStore::cookieAdded, profile, [](const QNetworkCookie& cookie) {
             ZRNetworkAccess::manager()->cookieJar()->insertCookie(cookie);
+            forget(cookie);
+            knownCookies().append(cookie);
         });
         QObject::connect(cookies, &QWebEngineCookieStore::cookieRemoved, profile, [](const QNetworkCookie& cookie) {
             ZRNetworkAccess::manager()->cookieJar()->deleteCookie(cookie);
+            forget(cookie);
         });
         cookies->loadAllCookies();
         qAddPostRoutine(runTeardowns);

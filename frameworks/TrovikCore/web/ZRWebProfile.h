@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QNetworkCookie>
 #include <QString>
 #include <functional>
 
@@ -25,6 +27,8 @@ public:
     // before the engine's first request; cookies set or removed later reach the jar as they change.
     static void restoreStoredCookies();
     static QString storedCookiesPath();
+    // The profile's cookies as far as known: those restored at launch and every change since.
+    static QList<QNetworkCookie> cookies();
 
     // The profile's storage name; its files live under the data folder's "WebProfile".
     static constexpr const char* storageName = "trovik";

@@ -24,16 +24,12 @@ QString siteName(const QString& domain)
 }
 
 QString siteOf(const QNetworkCookie& cookie) { return siteName(cookie.domain()); }
-
-bool sameCookie(const QNetworkCookie& a, const QNetworkCookie& b)
-{
-    return a.name() == b.name() && a.domain() == b.domain() && a.path() == b.path();
-}
 } // namespace
 
-ZRWebsiteData::ZRWebsiteData(QWebEngineProfile* profile, QObject* parent)
+ZRWebsiteData::ZRWebsiteData(QWebEngineProfile* profile, const QList<QNetworkCookie>& known, QObject* parent)
     : QObject(parent)
     , m_profile(profile)
+    , m_cookies(known)
     , m_settle(new QTimer(this))
 {
     // The store reports stored cookies one by one and never says it is done; a short quiet spell ends the list.
@@ -45,13 +41,13 @@ ZRWebsiteData::ZRWebsiteData(QWebEngineProfile* profile, QObject* parent)
     });
     QWebEngineCookieStore* store = profile->cookieStore();
     connect(store, &QWebEngineCookieStore::cookieAdded, this, [this](const QNetworkCookie& cookie) {
-        m_cookies.removeIf([&](const QNetworkCookie& kept) { return sameCookie(kept, cookie); });
+        m_cookies.removeIf([&](const QNetworkCookie& kept) { return kept.hasSameIdentifier(cookie); });
         m_cookies.append(cookie);
         settleSoon();
         emit changed();
     });
     connect(store, &QWebEngineCookieStore::cookieRemoved, this, [this](const QNetworkCookie& cookie) {
-        m_cookies.removeIf([&](const QNetworkCookie& kept) { return sameCookie(kept, cookie); });
+        m_cookies.removeIf([&](const QNetworkCookie& kept) { return kept.hasSameIdentifier(cookie); });
         emit changed();
     });
 }
@@ -60,7 +56,7 @@ ZRWebsiteData& ZRWebsiteData::shared()
 {
     static QPointer<ZRWebsiteData> data;
     if (!data)
-        data = new ZRWebsiteData(ZRWebProfile::shared(), QCoreApplication::instance());
+        data = new ZRWebsiteData(ZRWebProfile::shared(), ZRWebProfile::cookies(), QCoreApplication::instance());
     return *data;
 }
 

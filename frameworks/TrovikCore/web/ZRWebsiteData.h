@@ -19,7 +19,8 @@ public:
         int cookieCount = 0;
     };
 
-    explicit ZRWebsiteData(QWebEngineProfile* profile, QObject* parent = nullptr);
+    // `known`: the profile's cookies so far; the store reports only those that change from now on.
+    explicit ZRWebsiteData(QWebEngineProfile* profile, const QList<QNetworkCookie>& known = {}, QObject* parent = nullptr);
     // The one over the shared browser profile; it follows the profile's cookies from its first use.
     static ZRWebsiteData& shared();
 

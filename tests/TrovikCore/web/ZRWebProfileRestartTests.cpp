@@ -1,6 +1,8 @@
 #include "TrovikCore/web/ZRWebProfile.h"
 
 #include "LoopbackHttpServer.h"
+#include "TrovikCore/web/ZRStoredBrowserCookies.h"
+#include "TrovikCore/web/ZRWebsiteData.h"
 #include "TrovikCore/transfer/ZRNetworkAccess.h"
 
 #include <QCoreApplication>
@@ -85,10 +87,45 @@ TEST(ZRWebProfileRun, DISABLED_StartsAgainAndSignsOut)
     EXPECT_TRUE(QTest::qWaitFor([] { return !jarHasSession(); }, 10000));
 }
 
+TEST(ZRWebProfileRun, DISABLED_RemovesTheStoredSite)
+{
+    ASSERT_TRUE(inChildRun());
+    ZRWebProfile::restoreStoredCookies();
+    ZRWebsiteData& data = ZRWebsiteData::shared();
+    QSignalSpy loaded(&data, &ZRWebsiteData::loaded);
+    data.load();
+    ASSERT_TRUE(loaded.wait(20000));
+    ASSERT_EQ(data.records().size(), 1);
+    EXPECT_EQ(data.records().first().name, QStringLiteral("127.0.0.1"));
+    data.removeCookies({ QStringLiteral("127.0.0.1") });
+    EXPECT_TRUE(data.records().isEmpty());
+    EXPECT_FALSE(jarHasSession());
+}
+
+TEST(ZRWebProfileRun, DISABLED_FindsNothingStored)
+{
+    ASSERT_TRUE(inChildRun());
+    const ZRStoredBrowserCookies::Contents stored = ZRStoredBrowserCookies::read(ZRWebProfile::storedCookiesPath());
+    EXPECT_FALSE(stored.problem.has_value()) << "the browser's file is still there, only emptied";
+    EXPECT_TRUE(stored.cookies.isEmpty());
+    ZRWebProfile::restoreStoredCookies();
+    EXPECT_FALSE(jarHasSession());
+    EXPECT_TRUE(ZRWebProfile::cookies().isEmpty());
+}
+
 TEST(ZRWebProfileRestart, ASignInFromAnEarlierRunGoesWithTheEnginesRequestsUntilTheSiteEndsIt)
 {
     QTemporaryDir dataHome;
     ASSERT_TRUE(dataHome.isValid());
     ASSERT_EQ(run(QStringLiteral("SignsIn"), dataHome.path()), 0);
     EXPECT_EQ(run(QStringLiteral("StartsAgainAndSignsOut"), dataHome.path()), 0);
+}
+
+TEST(ZRWebProfileRestart, ASiteRemovedInTheWebsiteDataManagerAfterARestartStaysRemoved)
+{
+    QTemporaryDir dataHome;
+    ASSERT_TRUE(dataHome.isValid());
+    ASSERT_EQ(run(QStringLiteral("SignsIn"), dataHome.path()), 0);
+    ASSERT_EQ(run(QStringLiteral("RemovesTheStoredSite"), dataHome.path()), 0);
+    EXPECT_EQ(run(QStringLiteral("FindsNothingStored"), dataHome.path()), 0);
 }
