@@ -117,6 +117,16 @@ public:
     QList<Request> requests;
     std::atomic<int> connections{0};
     std::atomic<quint16> port{0};
+    std::atomic<int> answering{0};
+    std::atomic<int> mostAnswering{0};
+
+    void beginAnswer()
+    {
+        const int now = ++answering;
+        int most = mostAnswering;
+        while (now > most && !mostAnswering.compare_exchange_weak(most, now)) { }
+    }
+    void endAnswer() { --answering; }
 
     std::optional<Route> route(const QString& path) const
     {
@@ -156,6 +166,8 @@ public:
         m_pacer.setInterval(kPacerIntervalMs);
         connect(&m_pacer, &QTimer::timeout, this, &Connection::refillAllowance);
     }
+
+    ~Connection() override { setResponding(false); }
 
 private:
     void readRequests()
@@ -205,7 +217,7 @@ private:
             QMutexLocker lock(&m_state->mutex);
             m_state->requests.append(request);
         }
-        m_responding = true;
+        setResponding(true);
         m_closeAfter = request.header("connection").toLower() == "close";
         const std::optional<LoopbackHttpServer::Route> route = m_state->route(request.path);
         if (route && route->delayMs > 0)
@@ -344,7 +356,7 @@ private:
             if (m_dropAt >= 0 && m_sent >= m_dropAt) {
                 // Whatever was written still reaches the client, then the connection ends early.
                 m_pacer.stop();
-                m_responding = false;
+                setResponding(false);
                 m_socket->disconnectFromHost();
                 return;
             }
@@ -382,12 +394,23 @@ private:
         m_pacer.stop();
         m_file.reset();
         m_memoryBody.clear();
-        m_responding = false;
+        setResponding(false);
         if (m_closeAfter || m_closeAfterBody) {
             m_socket->disconnectFromHost();
             return;
         }
         QTimer::singleShot(0, this, &Connection::nextRequest);
+    }
+
+    void setResponding(bool responding)
+    {
+        if (responding == m_responding)
+            return;
+        m_responding = responding;
+        if (responding)
+            m_state->beginAnswer();
+        else
+            m_state->endAnswer();
     }
 
     QTcpSocket* m_socket;
@@ -537,3 +560,5 @@ void LoopbackHttpServer::clearRequests()
 }
 
 int LoopbackHttpServer::connectionCount() const { return m_state->connections; }
+
+int LoopbackHttpServer::mostAnsweredAtOnce() const { return m_state->mostAnswering; }

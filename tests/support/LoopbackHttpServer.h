@@ -66,6 +66,8 @@ public:
     void clearRequests();
     // Connections accepted since start.
     int connectionCount() const;
+    // The most requests being answered at the same moment (a route's wait before answering included).
+    int mostAnsweredAtOnce() const;
 
     class State;
 

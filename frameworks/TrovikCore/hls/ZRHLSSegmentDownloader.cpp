@@ -123,6 +123,8 @@ ZRHLSSegmentDownloader::ZRHLSSegmentDownloader(QNetworkAccessManager* manager, Q
 
 ZRHLSSegmentDownloader::~ZRHLSSegmentDownloader()
 {
+    if (m_options.segmentSlots)
+        m_options.segmentSlots->forget(this);
     for (QNetworkReply* reply : std::as_const(m_replies)) {
         reply->disconnect(this);
         reply->abort();
@@ -303,9 +305,11 @@ void ZRHLSSegmentDownloader::scheduleReload(bool playlistChanged)
     m_reloadTimer.start(qMax(shortestReloadMs, int(seconds * 1000)));
 }
 
-void ZRHLSSegmentDownloader::startSegments()
+void ZRHLSSegmentDownloader::startSegments(bool granted)
 {
     while (m_running && m_activeSegments < m_options.maximumConcurrentSegments && m_nextToStart < m_segments.size()) {
+        if (m_options.segmentSlots && !std::exchange(granted, false) && !m_options.segmentSlots->take(this, [this] { startSegments(true); }))
+            break;
         const qsizetype index = m_nextToStart++;
         const ZRHLSPlaylist::Segment& segment = m_segments.at(index);
         ++m_activeSegments;
@@ -358,6 +362,9 @@ void ZRHLSSegmentDownloader::segmentReady(qsizetype index, const std::shared_ptr
         if (!m_running)
             return;
         --m_activeSegments;
+        // Another track waiting for a slot gets this one first.
+        if (m_options.segmentSlots)
+            m_options.segmentSlots->give();
         m_ready.insert(index, body);
         writeReadySegments();
         startSegments();
@@ -561,6 +568,11 @@ void ZRHLSSegmentDownloader::finish(Outcome outcome, const QString& errorText, b
     m_running = false;
     m_reloadTimer.stop();
     m_stopTimer.stop();
+    if (m_options.segmentSlots) {
+        m_options.segmentSlots->forget(this);
+        for (; m_activeSegments > 0; --m_activeSegments)
+            m_options.segmentSlots->give();
+    }
     const QSet<QNetworkReply*> replies = std::exchange(m_replies, {});
     for (QNetworkReply* reply : replies) {
         reply->disconnect(this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TrovikCore/hls/ZRHLSPlaylist.h"
+#include "TrovikCore/hls/ZRSegmentSlots.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -34,6 +35,8 @@ public:
 
     struct Options {
         int maximumConcurrentSegments = 4;
+        // Shared with the download's other tracks, which together keep to its number; none: this track's own.
+        std::shared_ptr<ZRSegmentSlots> segmentSlots;
         int retriesPerSegment = 3;
         std::optional<QDateTime> stopDate;
         QList<QPair<QByteArray, QByteArray>> headers; // sent with every request
@@ -93,7 +96,8 @@ private:
     // False when the download ended over one of them.
     bool queueSegments(const QList<ZRHLSPlaylist::Segment>& segments);
     void scheduleReload(bool playlistChanged);
-    void startSegments();
+    // `granted`: called with a slot of the shared ones, which is used or given back.
+    void startSegments(bool granted = false);
     void segmentLoaded(qsizetype index, const std::shared_ptr<Body>& body);
     void segmentReady(qsizetype index, const std::shared_ptr<Body>& body);
     void writeReadySegments();

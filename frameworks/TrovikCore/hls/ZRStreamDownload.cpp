@@ -110,6 +110,10 @@ void ZRStreamDownload::start(const Request& request)
         startPipe();
     if (m_ended)
         return;
+    // Picture and sound apart share the download's connections.
+    const std::shared_ptr<ZRSegmentSlots> segmentSlots = m_request.tracks.size() > 1
+        ? std::make_shared<ZRSegmentSlots>(m_request.segmentOptions.maximumConcurrentSegments)
+        : nullptr;
     for (qsizetype index = 0; index < m_request.tracks.size(); ++index) {
         const Track& track = m_request.tracks.at(index);
         auto* segments = new ZRHLSSegmentDownloader(m_network, this);
@@ -136,6 +140,7 @@ void ZRStreamDownload::start(const Request& request)
         options.resumeFrom = track.resumeFrom;
         options.segments = track.segments;
         options.playlistSource = track.playlistSource;
+        options.segmentSlots = segmentSlots;
         if (track.resumeFrom)
             m_tracks[index].resume = *track.resumeFrom;
         segments->start(track.playlistURL, track.partialPath, options);

@@ -419,6 +419,34 @@ TEST_F(PipelineDASHTest, EveryTrackReachesFFmpegWholeAndOnceWhileItArrives)
     downloader.discardPartialData();
 }
 
+// Picture and sound apart are one download: together they keep to the connections the user allows
+// one, and take turns so neither waits for the other to finish.
+TEST_F(PipelineDASHTest, PictureAndSoundTogetherKeepToTheConnectionsOfOneDownload)
+{
+    const QString directory = makeDASH(tools, server, media.filePath("shared"), "shared", { "-use_template", "1", "-use_timeline", "0" });
+    const QStringList chunks = QDir(directory).entryList({ QStringLiteral("chunk-*") });
+    // Every segment is answered late, so the requests overlap as far as they are let.
+    for (const QString& file : chunks) {
+        LoopbackHttpServer::Route route;
+        route.filePath = directory + u'/' + file;
+        route.contentType = "video/mp4";
+        route.delayMs = 100;
+        server.setRoute(QStringLiteral("/shared/") + file, route);
+    }
+    ZREnginePreferences::maximumNumberOfConnectionsPerDownload.set(2);
+
+    ZRDASHDownloader downloader(server.url(QStringLiteral("/shared/m.mpd")), ZRDownloadQualities::empty());
+    downloader.prepare();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return downloader.state() != State::Preparing; }, 10000));
+    downloader.start();
+    ASSERT_TRUE(finishes(downloader));
+    ASSERT_FALSE(downloader.error().has_value()) << downloader.error()->message.toStdString();
+    EXPECT_EQ(server.mostAnsweredAtOnce(), 2);
+    for (const QString& file : chunks)
+        EXPECT_LE(server.requests(QStringLiteral("/shared/") + file).size(), 1) << file.toStdString();
+    EXPECT_EQ(codecsOf(tools, downloader.fileURL().toLocalFile()), (QStringList { "h264", "aac" }));
+}
+
 TEST(PipelineDASH, OnlyWebManifestsAreTakenAndTheirFactsRead)
 {
     struct LinkCase {
