@@ -10,6 +10,8 @@ namespace {
 constexpr qsizetype maximumOutput = 16 * 1024 * 1024;
 constexpr qsizetype errorTailSize = 8 * 1024;
 constexpr int errorSummaryLines = 3;
+// The pipe a fed process reads: as large as a named pipe's input (a stream moves through it at full speed).
+constexpr int inputPipeBytes = 1 << 20;
 } // namespace
 
 ZRFFmpegRunner::ZRFFmpegRunner(QObject* parent)
@@ -71,7 +73,7 @@ void ZRFFmpegRunner::start(const QString& program, const QStringList& arguments,
     m_process.setArguments(arguments);
     if (!m_feedsInput)
         m_process.setStandardInputFile(QProcess::nullDevice());
-    Platform::ChildProcess::endWithParent(m_process);
+    Platform::ChildProcess::endWithParent(m_process, m_feedsInput ? inputPipeBytes : 0);
     if (timeoutMs > 0)
         m_timeout.start(timeoutMs);
     // A fed process waits for its first input, which is no stall of its own.
