@@ -12,13 +12,27 @@
 #include <QSaveFile>
 #include <QScopedValueRollback>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QUuid>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr qint64 pipeChunk = 1024 * 1024;
 // ffmpeg is kept this far ahead at most, so a slow ffmpeg never makes us hold much.
 constexpr qint64 pipeBacklog = 4 * 1024 * 1024;
+
+// A long stream's segment file is removed while we still read it, so its blocks are freed when we
+// close it: tens of milliseconds for a large file, just as the download ends. That last close
+// goes to a worker thread.
+void closeElsewhere(QFile& file)
+{
+    const int spare = file.isOpen() ? ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0) : -1;
+    file.close();
+    if (spare >= 0)
+        QThreadPool::globalInstance()->start([spare] { ::close(spare); });
+}
 
 QString fileArgument(const QString& path) { return QStringLiteral("file:") + QFileInfo(path).absoluteFilePath(); }
 
@@ -471,7 +485,7 @@ void ZRStreamDownload::stopEverything()
     }
     for (Running& running : m_tracks) {
         if (running.pipeSource)
-            running.pipeSource->close();
+            closeElsewhere(*running.pipeSource);
         delete running.namedPipe.data();
     }
     // Deleting a runner ends its process and waits for it, so nothing writes afterwards.
