@@ -8,9 +8,9 @@
 //
 // The stream is shaped like a real one: 2 s segments of 720p at about 3 Mbit/s (several hundred KB
 // each), cut from a 20 s clip of noisy picture (so it does not compress to nothing) looped by stream copy.
-// Each kind is measured twice: from a server that answers at once (the peer's best case, one request
-// after another costs it nothing) and from one that waits a nearby CDN's time to first byte before
-// answering each request.
+// Each kind is measured three times: from a server that answers at once (the peer's best case, one
+// request after another costs it nothing) and from ones that wait a few milliseconds (the same network)
+// or a nearby CDN's time to first byte before answering each request.
 #include "AppRun.h"
 #include "BenchReport.h"
 #include "LoopbackHttpServer.h"
@@ -31,8 +31,14 @@ namespace {
 constexpr int segments = 600;
 constexpr int segmentSeconds = 2;
 constexpr int clipSeconds = 20;
-// Time to first byte of each answer in the second line of each kind.
-constexpr int latencyMs = 20;
+// Time to first byte of each answer, one line of each kind per value: none (ffmpeg's best case), a few
+// milliseconds (a server on the same network) and a nearby CDN's.
+constexpr int latenciesMs[] = { 0, 5, 20 };
+
+QString routeOf(const QString& kind, int latencyMs)
+{
+    return latencyMs ? QStringLiteral("%1-ttfb%2").arg(kind).arg(latencyMs) : kind;
+}
 // When the queue is done the application waits this long before it quits.
 constexpr double quitWaitSeconds = 1.0;
 
@@ -167,8 +173,8 @@ int main(int argc, char** argv)
             continue;
         const QString kind = isDASH ? QStringLiteral("dash") : QStringLiteral("hls");
         made = makeStream(tools->ffmpeg, clip, media.filePath(kind), isDASH);
-        serve(server, media.filePath(kind), kind, 0);
-        serve(server, media.filePath(kind), kind + QStringLiteral("-ttfb"), latencyMs);
+        for (const int latency : latenciesMs)
+            serve(server, media.filePath(kind), routeOf(kind, latency), latency);
     }
     if (!made) {
         BenchReport::line(QStringLiteral("streams status=FAILED reason=fixtures"));
@@ -183,9 +189,8 @@ int main(int argc, char** argv)
         if ((isDASH && !dash) || (!isDASH && !hls))
             continue;
         const QString kind = isDASH ? QStringLiteral("dash") : QStringLiteral("hls");
-        for (const int latency : { 0, latencyMs }) {
-            const QString path = QStringLiteral("/%1%2/%3").arg(kind, latency ? QStringLiteral("-ttfb") : QString(),
-                isDASH ? QStringLiteral("m.mpd") : QStringLiteral("index.m3u8"));
+        for (const int latency : latenciesMs) {
+            const QString path = QStringLiteral("/%1/%2").arg(routeOf(kind, latency), isDASH ? QStringLiteral("m.mpd") : QStringLiteral("index.m3u8"));
             const QUrl url = server.url(path);
             std::vector<double> app, engine, theirs;
             QTemporaryDir logs;
