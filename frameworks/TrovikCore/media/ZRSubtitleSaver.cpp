@@ -182,12 +182,11 @@ void ZRSubtitleSaver::fetched(const Job& stated, const QByteArray& body)
     convert(job, original);
 }
 
-// The converted file takes the job's name: over its own reservation, never over anyone else's file.
+// The converted file takes the job's name in one step: over its own reservation, or over the file the
+// user chose in a save panel, which has already asked whether to replace it.
 bool ZRSubtitleSaver::moveInto(const QString& convertedPath, const Job& job)
 {
-    if (job.reserved)
-        return std::rename(QFile::encodeName(convertedPath).constData(), QFile::encodeName(job.targetPath).constData()) == 0;
-    return !QFileInfo::exists(job.targetPath) && QFile::rename(convertedPath, job.targetPath);
+    return std::rename(QFile::encodeName(convertedPath).constData(), QFile::encodeName(job.targetPath).constData()) == 0;
 }
 
 void ZRSubtitleSaver::convert(const Job& job, const QString& originalPath)

@@ -110,6 +110,25 @@ TEST_F(SubtitleSaverTest, SavesStartedTogetherUnderOneNameGetOneFileEach)
     EXPECT_EQ(files().filter(QStringLiteral(".vtt")), QStringList {}) << "the originals fed to ffmpeg are gone";
 }
 
+TEST_F(SubtitleSaverTest, AFileChosenToBeReplacedHoldsTheConvertedTrack)
+{
+    if (!ZRFFmpegLocator::locate())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    // The save panel has asked whether to replace it; the answer was yes.
+    const QString chosen = folder.filePath(QStringLiteral("Chosen.srt"));
+    QFile old(chosen);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(srtCue("Old words"));
+    old.close();
+    auto panelChoice = saver();
+    panelChoice->saveTo(track(QStringLiteral("/new.vtt"), vttCue("New words"), QStringLiteral("vtt")), chosen, {});
+    const QList<ZRSubtitleSaver::Result> reported = results();
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_EQ(reported[0].savedFiles, QStringList { chosen }) << reported[0].errors.join(u' ').toStdString();
+    EXPECT_TRUE(contents(chosen).contains("New words")) << contents(chosen).toStdString();
+    EXPECT_EQ(files(), QStringList { QStringLiteral("Chosen.srt") });
+}
+
 TEST_F(SubtitleSaverTest, TracksOfOneLabelBesideAFileGetANameEach)
 {
     const QString media = folder.filePath(QStringLiteral("Clip.mp4"));
