@@ -1,14 +1,14 @@
 #include "ui/guided_extraction/ZRUGEAddressFieldHistoryItemsController.h"
 
+#include "ui/util/ZRCustomTextItemDelegate.h"
+
 #include <QAccessible>
-#include <QApplication>
 #include <QBitmap>
 #include <QFrame>
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStandardItemModel>
-#include <QStyledItemDelegate>
 
 namespace {
 constexpr int urlRole = Qt::UserRole;
@@ -16,16 +16,13 @@ constexpr int cornerRadius = 4;
 constexpr int textInset = 10;
 
 // Title above, address below in a smaller, quieter font; the typed row has its one line.
-class HistoryItemDelegate : public QStyledItemDelegate {
+class HistoryItemDelegate : public ZRCustomTextItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using ZRCustomTextItemDelegate::ZRCustomTextItemDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyleOptionViewItem background = option;
-        initStyleOption(&background, index);
-        background.text.clear();
-        QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
+        paintBackground(painter, option, index);
 
         const bool selected = option.state & QStyle::State_Selected;
         const QPalette& palette = option.palette;

@@ -6,14 +6,13 @@
 #include "ZRCoreUI/ZRAlertPresenter.h"
 #include "ZRCoreUI/ZRSystemImage.h"
 #include "ui/preferences/custom_integrations/ZRCustomIntegrationsPreferencesBaseViewController.h"
+#include "ui/util/ZRCustomTextItemDelegate.h"
 
-#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
-#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -23,9 +22,9 @@ constexpr int urlRegexRole = Qt::UserRole + 1;
 constexpr int columnWidth = 200;
 
 // A row: the name in bold over the URL pattern in a smaller font, each on one line.
-class IntegrationCell : public QStyledItemDelegate {
+class IntegrationCell : public ZRCustomTextItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using ZRCustomTextItemDelegate::ZRCustomTextItemDelegate;
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
     {
@@ -34,10 +33,7 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyleOptionViewItem background = option;
-        initStyleOption(&background, index);
-        background.text.clear();
-        QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
+        paintBackground(painter, option, index);
 
         const bool selected = option.state & QStyle::State_Selected;
         const QRect area = option.rect.adjusted(8, 5, -8, -5);
