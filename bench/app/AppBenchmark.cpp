@@ -23,14 +23,11 @@ constexpr qint64 kGiB = qint64(1) << 30;
 Run runUntilQueueShows(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment, int count)
 {
     QProcess process;
-    process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     const QByteArray signal = "Updating stats to " + QByteArray::number(count) + " downloads";
     QElapsedTimer clock;
-    clock.start();
-    process.start(program, arguments);
     Run run;
-    if (!process.waitForStarted(10000))
+    if (!startTimed(process, program, arguments, environment, clock))
         return run;
     QByteArray pending;
     while (clock.elapsed() < kProcessTimeoutMs && process.state() == QProcess::Running) {

@@ -46,20 +46,27 @@ struct Children {
     }
 };
 
+// Starts the program with `clock` running from just before; false when it did not start.
+inline bool startTimed(QProcess& process, const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
+    QElapsedTimer& clock)
+{
+    process.setProcessEnvironment(environment);
+    clock.start();
+    process.start(program, arguments);
+    return process.waitForStarted(10000);
+}
+
 // The program's standard error goes to `errorFile` when one is given (the application's log, for a profile).
 inline Run runProcess(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
     const QString& errorFile = {})
 {
     QProcess process;
-    process.setProcessEnvironment(environment);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(errorFile.isEmpty() ? QProcess::nullDevice() : errorFile);
     const Children before = Children::now();
     QElapsedTimer clock;
-    clock.start();
-    process.start(program, arguments);
     Run run;
-    if (!process.waitForStarted(10000))
+    if (!startTimed(process, program, arguments, environment, clock))
         return run;
     if (!process.waitForFinished(kProcessTimeoutMs)) {
         process.kill();
