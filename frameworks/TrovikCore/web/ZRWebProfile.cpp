@@ -32,6 +32,14 @@ void forget(const QNetworkCookie& cookie)
     knownCookies().removeIf([&cookie](const QNetworkCookie& known) { return known.hasSameIdentifier(cookie); });
 }
 
+// The engine's requests carry it, and the website-data manager lists it.
+void keep(const QNetworkCookie& cookie)
+{
+    ZRNetworkAccess::manager()->cookieJar()->insertCookie(cookie);
+    forget(cookie);
+    knownCookies().append(cookie);
+}
+
 QString storagePath() { return ZRStandardLocations::dataDirectory() + QStringLiteral("/WebProfile"); }
 
 std::vector<std::function<void()>>& teardowns()
@@ -69,12 +77,8 @@ void ZRWebProfile::restoreStoredCookies()
         ZRLog(QStringLiteral("Could not read the browser's stored cookies from %1 (%2); the engine starts without them").arg(path, *stored.problem));
         return;
     }
-    QNetworkCookieJar* jar = ZRNetworkAccess::manager()->cookieJar();
-    for (const QNetworkCookie& cookie : stored.cookies) {
-        jar->insertCookie(cookie);
-        forget(cookie);
-        knownCookies().append(cookie);
-    }
+    for (const QNetworkCookie& cookie : stored.cookies)
+        keep(cookie);
     ZRDebugLog::log(QStringLiteral("Restored %1 stored browser cookies; left out %2 expired, %3 encrypted, %4 kept for one site only")
                         .arg(stored.cookies.size())
                         .arg(stored.expired)
@@ -97,11 +101,7 @@ QWebEngineProfile* ZRWebProfile::shared()
         // The engine's requests carry what the user signed in with in the browser. The store reports
         // cookies as they are set or removed; those from earlier runs came in through restoreStoredCookies().
         QWebEngineCookieStore* cookies = profile->cookieStore();
-        QObject::connect(cookies, &QWebEngineCookieStore::cookieAdded, profile, [](const QNetworkCookie& cookie) {
-            ZRNetworkAccess::manager()->cookieJar()->insertCookie(cookie);
-            forget(cookie);
-            knownCookies().append(cookie);
-        });
+        QObject::connect(cookies, &QWebEngineCookieStore::cookieAdded, profile, &keep);
         QObject::connect(cookies, &QWebEngineCookieStore::cookieRemoved, profile, [](const QNetworkCookie& cookie) {
             ZRNetworkAccess::manager()->cookieJar()->deleteCookie(cookie);
             forget(cookie);
